@@ -1,0 +1,23 @@
+// Wiring of the emulation modules into the front end: their start-up order,
+// the reset order, and the frame call. Each module is called here once it
+// exists; a module that is not built yet is simply absent from this list.
+#include "frontend/machine.h"
+#include "frontend/frontend.h"
+#include "frontend/report.h"
+
+bool machine_init_modules() {
+    // mem68k, memz80, vdp, cpu68k, cpuz80: added as the modules land.
+    return !fatal_error_raised();
+}
+
+bool machine_sound_init() { return true; }
+void machine_sound_shutdown() {}
+void machine_present_init() {}
+void machine_present_shutdown() {}
+
+void machine_reset() {
+    // vdp_reset, cpu68k_reset, cpuz80_reset, sound_reset: added as the modules land.
+}
+
+bool machine_can_run_frames() { return false; }
+void machine_run_frame() {}

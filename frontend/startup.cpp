@@ -1,0 +1,123 @@
+// Start-up in fixed module order, the main loop (one message, the keys and
+// one frame per pass), and shutdown.
+#include "frontend/frontend.h"
+#include "frontend/machine.h"
+#include "frontend/report.h"
+#include "frontend/window.h"
+#include "cartridge/cartridge.h"
+#include "platform/platform.h"
+#include <cstdio>
+
+plat_window* main_window = nullptr;
+plat_window* splash_window = nullptr;
+int full_screen = 0;
+int whole_frame_render = 0;
+int frame_skip = 0;
+
+namespace {
+uint64_t frames_run = 0;
+
+// Leaves the loop on quit; returns false then.
+bool handle_one_message() {
+    plat_msg msg;
+    if (!plat_peek_message(&msg)) return true;
+    if (msg.type == PM_QUIT) return false;
+    plat_translate_message(&msg);
+    plat_dispatch_message(&msg);
+    return true;
+}
+
+void sample_front_end_keys() {
+    if (plat_key_down(PK_F1)) whole_frame_render = 1;
+    if (plat_key_down(PK_F2)) whole_frame_render = 0;
+    if (plat_key_down(PK_PLUS) || plat_key_down(PK_KP_PLUS)) frame_skip += 1;
+    if (plat_key_down(PK_MINUS) || plat_key_down(PK_KP_MINUS)) {
+        frame_skip -= 1;
+        if (frame_skip < 0) frame_skip = 0;
+    }
+}
+
+void main_loop(const run_options& options) {
+    uint32_t frames = 0;
+    uint32_t last_time = 0;
+    uint32_t fps = 0;
+    char title[64];
+    for (;;) {
+        if (options.frame_limit >= 0 && frames_run >= static_cast<uint64_t>(options.frame_limit)) return;
+        if (!handle_one_message()) return;
+        // pad_buttons_sample joins here with the pad module.
+        if (plat_key_down(PK_ESCAPE)) return;
+        sample_front_end_keys();
+        frames += 1;
+        machine_run_frame();
+        frames_run += 1;
+        uint32_t now = plat_millis();
+        if (now - last_time > 1000) {
+            fps = frames * 1000u / (now - last_time);
+            last_time = plat_millis();
+            frames = 0;
+        }
+        if (full_screen == 0 && main_window != nullptr) {
+            std::snprintf(title, sizeof title, "Velmora .13b - %u FPS", fps);
+            plat_window_set_title(main_window, title);
+        }
+        plat_sleep(0);
+    }
+}
+}  // namespace
+
+uint64_t velmora_frames_run() { return frames_run; }
+
+std::string join_arguments(int count, char* const* args) {
+    std::string path;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) path += ' ';
+        path += args[i];
+    }
+    return path;
+}
+
+int velmora_main(const char* path, const run_options& options) {
+    frames_run = 0;
+    fatal_error_clear();
+    if (plat_init() != 0) {
+        std::fprintf(stderr, "velmora: cannot start the %s display layer\n", plat_backend_name());
+        return 1;
+    }
+    // A fatal error skips the remaining start-up steps: no module whose
+    // initialisation failed is used, and no frame runs.
+    bool ok = machine_init_modules();
+    if (ok) {
+        // splash_create joins here with the splash window.
+        if (main_window_create() == 0) {
+            std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
+            plat_shutdown();
+            return 1;
+        }
+        ok = machine_sound_init();
+    }
+    if (ok) {
+        if (const char* failure = cartridge_load(path)) {
+            fatal_error("%s", failure);
+            plat_post_quit(1);
+            ok = false;
+        }
+    }
+    if (ok) {
+        plat_sleep(1000);   // the splash stays up for this second
+        machine_present_init();
+        if (options.frame_limit != 0 && !machine_can_run_frames()) {
+            std::fprintf(stderr, "velmora: the 68000 is not built yet, so no frame can run\n");
+        } else {
+            main_loop(options);
+        }
+        machine_present_shutdown();
+    }
+    machine_sound_shutdown();
+    if (main_window != nullptr) {
+        plat_window_destroy(main_window);
+        main_window = nullptr;
+    }
+    plat_shutdown();
+    return fatal_error_raised() ? 1 : 0;
+}

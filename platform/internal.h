@@ -1,0 +1,23 @@
+// Pieces shared by the two backends: the window record and the main thread's
+// message queue. Not for use outside platform/.
+#pragma once
+#include "platform/platform.h"
+#include <string>
+
+struct plat_window {
+    std::string title;
+    int width = 0;
+    int height = 0;
+    bool full_screen = false;
+    plat_window_proc proc = nullptr;
+    void* native = nullptr;   // the backend's own window object
+};
+
+// The main thread's queue: the backend pushes translated host events, posts
+// push messages, plat_peek_message pops. Quit is kept as a flag so that it is
+// delivered after the messages posted before it.
+void platq_push(const plat_msg& msg);
+bool platq_pop(plat_msg* out);
+void platq_clear();
+// Drop queued messages addressed to a window that is being destroyed.
+void platq_forget_window(const plat_window* window);

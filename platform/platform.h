@@ -1,0 +1,85 @@
+// Host services for the front end: windows and their message queue, the
+// asynchronous key state, message boxes, the millisecond clock and sleep.
+// Two backends implement this header: platform/sdl (a real window) and
+// platform/headless (no display at all, virtual clock, keys set by tools).
+// Display, audio and the tone devices have headers of their own here.
+#pragma once
+#include <cstdint>
+
+// Keys the emulator reads, by meaning rather than by host key code.
+enum plat_key : int {
+    PK_NONE = 0,
+    PK_ESCAPE, PK_RETURN,
+    PK_UP, PK_DOWN, PK_LEFT, PK_RIGHT,
+    PK_KP8, PK_KP2, PK_KP4, PK_KP6,
+    PK_A, PK_S, PK_D,
+    PK_F1, PK_F2,
+    PK_PLUS, PK_MINUS, PK_KP_PLUS, PK_KP_MINUS,
+    PK_COUNT
+};
+
+// Message kinds a window procedure receives.
+enum plat_msg_type : int {
+    PM_NONE = 0,
+    PM_QUIT,        // wparam: exit code; never dispatched
+    PM_KEYDOWN,     // wparam: plat_key
+    PM_KEYUP,       // wparam: plat_key
+    PM_SYSKEYDOWN,  // key with Alt held; wparam: plat_key
+    PM_SYSKEYUP,
+    PM_CLOSE,       // the user asked to close the window
+    PM_PAINT,
+    PM_SIZE,
+    PM_OTHER,
+};
+
+struct plat_window;
+using plat_window_proc = long (*)(plat_window* window, int msg, uintptr_t wparam, intptr_t lparam);
+
+struct plat_msg {
+    plat_window* window;
+    int type;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+
+// Backend start and end. plat_init returns 0 on success.
+int plat_init();
+void plat_shutdown();
+// Which backend this program was linked with: "sdl" or "headless".
+const char* plat_backend_name();
+
+// The calling thread's message queue (the main thread's also receives the
+// window system's events). plat_peek_message removes one message without
+// waiting; false when there is none.
+bool plat_peek_message(plat_msg* out);
+void plat_translate_message(const plat_msg* msg);
+long plat_dispatch_message(const plat_msg* msg);
+void plat_post_message(plat_window* window, int type, uintptr_t wparam, intptr_t lparam);
+void plat_post_quit(int exit_code);
+
+// Asynchronous key state: true while the key is down at the moment of the call.
+bool plat_key_down(int key);
+
+// A modal box with an OK button; returns when dismissed. Also writes
+// "CAPTION: TEXT" to standard error, since there may be no display at all.
+void plat_message_box(const char* caption, const char* text);
+
+// Windows. Sizes are outside sizes; a full-screen window covers the screen.
+plat_window* plat_window_create(const char* caption, int width, int height, bool full_screen,
+                                plat_window_proc proc);
+void plat_window_destroy(plat_window* window);
+void plat_window_set_title(plat_window* window, const char* title);
+const char* plat_window_title(const plat_window* window);
+void plat_window_size(const plat_window* window, int* width, int* height);
+bool plat_window_is_full_screen(const plat_window* window);
+long plat_default_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t lparam);
+// Screen size for the full-screen form.
+void plat_screen_size(int* width, int* height);
+
+// Milliseconds since an arbitrary start, wrapping at 2^32.
+uint32_t plat_millis();
+void plat_sleep(uint32_t ms);
+
+// Headless backend only: tools and tests drive it through these.
+void plat_headless_set_key(int key, bool down);
+void plat_headless_advance_clock(uint32_t ms);

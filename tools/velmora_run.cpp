@@ -1,0 +1,73 @@
+// velmora-run: the emulator on the headless backend, for tests and tools.
+//   velmora-run [--frames N] [--log-level L] IMAGE
+// Prints "frames=N seconds=S fps=F" (host time) when the run ends.
+#include "frontend/frontend.h"
+#include "frontend/report.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+void usage() {
+    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] IMAGE\n");
+}
+
+bool parse_number(const char* text, long long* out) {
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+// Options that later parts of the machine bring; refused until they exist.
+const char* const kNotYet[] = {"--screenshot", "--wav", "--psg-wav", "--keys", "--dump"};
+}  // namespace
+
+int main(int argc, char** argv) {
+    run_options options;
+    options.frame_limit = 600;
+    std::vector<char*> rest;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        long long n = 0;
+        if (std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--log-level") == 0) {
+            if (i + 1 >= argc || !parse_number(argv[i + 1], &n)) {
+                std::fprintf(stderr, "velmora-run: %s needs a whole number\n", a);
+                return 2;
+            }
+            ++i;
+            if (a[2] == 'f') options.frame_limit = n;
+            else log_set_print_level(static_cast<int>(n));
+            continue;
+        }
+        bool refused = false;
+        for (const char* opt : kNotYet)
+            if (std::strcmp(a, opt) == 0) refused = true;
+        if (refused) {
+            std::fprintf(stderr, "velmora-run: %s is not available yet in this build\n", a);
+            return 2;
+        }
+        if (a[0] == '-' && a[1] == '-' && rest.empty()) {
+            std::fprintf(stderr, "velmora-run: unknown option %s\n", a);
+            usage();
+            return 2;
+        }
+        rest.push_back(argv[i]);
+    }
+    if (rest.empty()) {
+        usage();
+        return 2;
+    }
+    std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
+    auto start = std::chrono::steady_clock::now();
+    int status = velmora_main(path.c_str(), options);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uint64_t frames = velmora_frames_run();
+    std::printf("frames=%llu seconds=%.3f fps=%.0f\n", static_cast<unsigned long long>(frames), seconds,
+                seconds > 0 ? frames / seconds : 0.0);
+    return status;
+}
