@@ -1,0 +1,123 @@
+// The 68000 as the rest of the machine sees it: the register file, the live
+// registers of a running frame, one row of the instruction-definition table,
+// one decoded instruction, and the entry points (init, reset, frame,
+// interrupts and exceptions).
+#pragma once
+#include <cstdint>
+
+// Register file between frames.
+struct cpu68k_state {
+    uint32_t pc;
+    uint32_t sp_other;     // stack pointer of the mode not in force
+    uint32_t sr;           // 16-bit status register in a 32-bit slot
+    uint16_t stop;         // 1 after STOP has stopped the machine
+    uint32_t regs[16];     // D0-D7, A0-A7; A7 is the active stack pointer
+};
+
+// Registers as the routines see them while a frame runs.
+struct cpu68k_live {
+    uint32_t sr;
+    uint32_t pc;
+    uint32_t* regs;        // points at cpu68k_state::regs
+};
+
+// Status register bits.
+enum : uint32_t {
+    SR_C = 1u << 0, SR_V = 1u << 1, SR_Z = 1u << 2, SR_N = 1u << 3, SR_X = 1u << 4,
+    SR_MASK = 7u << 8, SR_S = 1u << 13, SR_T = 1u << 15,
+};
+
+// Condition-code masks of the definitions and decoded instructions: the
+// reverse of the status register's order.
+enum : uint8_t { CC_X = 1, CC_N = 2, CC_Z = 4, CC_V = 8, CC_C = 16, CC_ALL = 31 };
+
+// The 75 instruction kinds.
+enum cpu68k_mnemonic : uint32_t {
+    M_ILLEGAL, M_OR, M_ORSR, M_AND, M_ANDSR, M_EOR, M_EORSR, M_SUB, M_SUBA, M_SUBX,
+    M_ADD, M_ADDA, M_ADDX, M_MULU, M_MULS, M_CMP, M_CMPA, M_BTST, M_BCHG, M_BCLR,
+    M_BSET, M_MOVE, M_MOVEA, M_MOVEPMR, M_MOVEPRM, M_MOVEFSR, M_MOVETSR, M_MOVEMRM, M_MOVEMMR, M_MOVETUSP,
+    M_MOVEFUSP, M_NEG, M_NEGX, M_CLR, M_NOT, M_ABCD, M_SBCD, M_NBCD, M_SWAP, M_PEA,
+    M_LEA, M_EXT, M_EXG, M_TST, M_TAS, M_CHK, M_TRAPV, M_TRAP, M_RESET, M_NOP,
+    M_STOP, M_LINK, M_UNLK, M_RTE, M_RTS, M_RTR, M_JSR, M_JMP, M_Scc, M_DBcc,
+    M_DBRA, M_Bcc, M_BSR, M_DIVU, M_DIVS, M_ASR, M_LSR, M_ROXR, M_ROR, M_ASL,
+    M_LSL, M_ROXL, M_ROL, M_LINE10, M_LINE15,
+    M_COUNT
+};
+
+// Operand type codes of a definition's source and destination slots.
+enum cpu68k_operand : uint32_t {
+    OP_DREG = 0, OP_AREG = 1, OP_AIND = 2, OP_AINC = 3, OP_ADEC = 4, OP_ADIS = 5, OP_AIDX = 6,
+    OP_ABSW = 7, OP_ABSL = 8, OP_PDIS = 9, OP_PIDX = 10, OP_IMMB = 11, OP_IMMW = 12, OP_IMML = 13,
+    OP_IMPLIED = 14, OP_FIELD3 = 15, OP_FIELD4 = 16, OP_FIELD8 = 17, OP_SFIELD8 = 18, OP_FIELD12 = 19,
+    OP_NONE = 20,
+};
+
+struct cpu68k_insn;
+using cpu68k_routine = void (*)(cpu68k_insn*);
+
+// One row of cpu68k_definitions.
+struct cpu68k_def {
+    uint16_t mask;
+    uint16_t match;
+    uint32_t mnemonic;
+    uint32_t privileged : 1;
+    uint32_t ends_block : 1;
+    uint32_t nonzero_field : 1;
+    uint32_t flags_used : 5;
+    uint32_t flags_set : 5;
+    uint32_t size;            // 0 unsized, 1 byte, 2 word, 3 long
+    uint32_t src_type;
+    uint32_t dst_type;
+    uint32_t field_pos;       // bits 0-3 source field position, 4-7 destination
+    uint32_t implied_value;
+    uint32_t condition;
+    uint32_t routine_index;
+    uint32_t words;
+    uint32_t clocks;
+};
+
+// One decoded instruction.
+struct cpu68k_insn {
+    cpu68k_routine routine;
+    uint8_t flags_used;
+    uint8_t flags_set;
+    uint16_t opcode;
+    uint16_t words;
+    uint32_t src;
+    uint32_t dst;
+};
+
+// What a routine is specialised on: everything of its definition that
+// shapes its code. A structural type, so routines are templates over it.
+struct cpu68k_shape {
+    uint32_t mnemonic;
+    uint32_t size;
+    uint32_t src_type;
+    uint32_t dst_type;
+    uint32_t src_pos;         // field positions, for register numbers
+    uint32_t dst_pos;
+    uint32_t implied_value;
+    uint32_t condition;
+    uint32_t words;
+    uint8_t flags_set;        // what the flag-computing variant writes
+};
+
+extern cpu68k_state cpu68k_regs_state;   // the one register file
+extern cpu68k_live cpu68k_live_regs;     // valid inside cpu68k_frame
+extern uint32_t cpu68k_clocks;           // 68000 cycles since the start of the frame
+
+// Built by cpu68k_init.
+extern const cpu68k_def* cpu68k_opcode_map[65536];
+extern cpu68k_routine cpu68k_routines[65536][2];
+extern uint8_t cpu68k_lowbit[256];
+
+int cpu68k_init();
+void cpu68k_reset();
+void cpu68k_frame();
+void cpu68k_interrupt(int level);
+void cpu68k_exception(int vector, uint32_t return_address);
+void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def, cpu68k_insn* out);
+
+// The 64 KB work RAM, allocated at the first reset (plus a few zero bytes
+// so that decoding at its very top stays inside the buffer).
+extern uint8_t* cpu68k_ram;
