@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# velmora on a missing image, in a real X display: the box captioned
+# "Velmora" appears, Return dismisses it, and the program exits with status 1.
+set -u
+velmora=$1
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
+display=:$(( 90 + RANDOM % 400 ))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+err=$(mktemp)
+"$velmora" /nonexistent/missing.bin 2>"$err" &
+pid=$!
+box=""
+for _ in $(seq 100); do
+  # The box is the small window captioned "Velmora" (the main window is 328 x 267).
+  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /328x267/ {print $1; exit}')
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "FAIL: no message box appeared"; kill $pid; exit 1; }
+xdotool windowfocus --sync "$box" && xdotool key Return
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "FAIL: still running after the box was dismissed"; kill $pid; exit 1; fi
+wait $pid; status=$?
+grep -q "^Velmora: Unable to open file.$" "$err" || { echo "FAIL: stderr was: $(cat "$err")"; exit 1; }
+[ $status -eq 1 ] || { echo "FAIL: exit status $status, expected 1"; exit 1; }
+echo "ok: box shown and dismissed, exit status 1"
