@@ -81,7 +81,7 @@ int velmora_main(const char* path, const run_options& options) {
     frames_run = 0;
     fatal_error_clear();
     if (plat_init() != 0) {
-        std::fprintf(stderr, "velmora: cannot start the %s display layer\n", plat_backend_name());
+        std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
         return 1;
     }
     // A fatal error skips the remaining start-up steps: no module whose

@@ -96,7 +96,18 @@ void translate_event(const SDL_Event& e) {
 
 int plat_init() {
     if (sdl_started) return 0;
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
+        return 2;   // nothing to show a window on; spare the drivers' own complaints
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+    // With no display SDL falls back to drivers that show nothing; a window
+    // nobody can see is no window, unless the user asked for that driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(wanted && SDL_strcmp(wanted, driver) == 0)) {
+        SDL_Quit();
+        return 2;
+    }
     sdl_started = true;
     return 0;
 }
