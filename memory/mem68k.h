@@ -26,6 +26,10 @@ struct mem68k_region {
     mem68k_store_fn store_byte, store_word, store_long;
 };
 
+// The fixed region table; a row whose first_page and end_page are both 0 ends it.
+extern const mem68k_region mem68k_regions[];
+
+// Fills the seven tables from mem68k_regions; returns 0.
 int mem68k_init();
 
 // The access convention: mask to 24 bits, page from bits 12-23.

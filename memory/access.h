@@ -1,0 +1,42 @@
+// Pieces shared by the 68000-side handlers: big-endian buffer access of one,
+// two or four bytes, and the invalid-access messages of each region, one
+// text per access width.
+#pragma once
+#include "frontend/report.h"
+#include "m68000/cpu68k.h"
+#include <cstdint>
+
+namespace mem68k_access {
+
+// Index of an access width in the message tables: byte, word, long.
+template <int N> constexpr int width = N == 1 ? 0 : N == 2 ? 1 : 2;
+
+template <int N> inline uint32_t load_be(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 0; i < N; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+template <int N> inline void store_be(uint8_t* p, uint32_t v) {
+    for (int i = N - 1; i >= 0; --i) {
+        p[i] = static_cast<uint8_t>(v);
+        v >>= 8;
+    }
+}
+
+struct invalid_texts {
+    const char* fetch[3];
+    const char* store[3];
+};
+
+// Logs the region's invalid fetch at level 1 and answers 0.
+template <const invalid_texts& T, int N> uint32_t invalid_fetch(uint32_t shown) {
+    log_message(1, T.fetch[width<N>], cpu68k_regs_state.pc, shown);
+    return 0;
+}
+
+template <const invalid_texts& T, int N> void invalid_store(uint32_t shown) {
+    log_message(1, T.store[width<N>], cpu68k_regs_state.pc, shown);
+}
+
+}  // namespace mem68k_access

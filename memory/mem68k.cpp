@@ -1,0 +1,126 @@
+// The 68000 memory map: mem68k_regions, the seven page tables filled from it
+// by mem68k_init, and the handlers of the regions that are not devices of
+// their own: cartridge ROM, unmapped space, Z80 RAM, the FM chip's ports,
+// the Z80 bank register and control ports, and work RAM. The I/O page's
+// handlers live in io.cpp, the VDP's with the VDP.
+#include "memory/mem68k.h"
+#include "memory/access.h"
+#include "memory/io.h"
+#include "memory/z80_area.h"
+#include "cartridge/cartridge.h"
+
+mem68k_tables mem68k_map;
+
+namespace {
+using namespace mem68k_access;
+
+constexpr uint32_t kZ80Base = 0xA00000;
+constexpr uint32_t kYamBase = 0xA04000;
+constexpr uint32_t kBankBase = 0xA06000;
+constexpr uint32_t kCtrlBase = 0xA11000;
+constexpr uint32_t kRamBase = 0xFF0000;
+constexpr uint32_t kRamSize = 0x10000;
+
+constexpr invalid_texts kMem = {
+    {"%08X [MEM] Invalid memory fetch (byte) 0x%X", "%08X [MEM] Invalid memory fetch (word) 0x%X",
+     "%08X [MEM] Invalid memory fetch (long) 0x%X"},
+    {"%08X [MEM] Invalid memory store (byte) 0x%X", "%08X [MEM] Invalid memory store (word) 0x%X",
+     "%08X [MEM] Invalid memory store (long) 0x%X"},
+};
+constexpr invalid_texts kRom = {
+    {"%08X [ROM] Invalid memory fetch (byte) 0x%X", "%08X [ROM] Invalid memory fetch (word) 0x%X",
+     "%08X [ROM] Invalid memory fetch (long) 0x%X"},
+    {"%08X [ROM] Invalid memory store (byte) 0x%X", "%08X [ROM] Invalid memory store (word) 0x%X",
+     "%08X [ROM] Invalid memory store (long) 0x%X"},
+};
+// The FM ports' byte texts differ; these are the word and long ones.
+constexpr invalid_texts kYam = {
+    {"%08X [YAM] Invalid YAM fetch (byte) 0x%X", "%08X [YAM] Invalid memory fetch (word) 0x%X",
+     "%08X [YAM] Invalid memory fetch (long) 0x%X"},
+    {"%08X [YAM] Invalid YAM store (byte) 0x%X", "%08X [YAM] Invalid memory store (word) 0x%X",
+     "%08X [YAM] Invalid memory store (long) 0x%X"},
+};
+constexpr invalid_texts kBank = {
+    {"%08X [BANK] Invalid memory fetch (byte) 0x%X", "%08X [BANK] Invalid memory fetch (word) 0x%X",
+     "%08X [BANK] Invalid memory fetch (long) 0x%X"},
+    {"%08X [BANK] Invalid memory store (byte) 0x%X", "%08X [BANK] Invalid memory store (word) 0x%X",
+     "%08X [BANK] Invalid memory store (long) 0x%X"},
+};
+constexpr invalid_texts kCtrl = {
+    {"%08X [CTRL] Invalid memory fetch (byte) 0x%X", "%08X [CTRL] Invalid memory fetch (word) 0x%X",
+     "%08X [CTRL] Invalid memory fetch (long) 0x%X"},
+    {"%08X [CTRL] Invalid memory store (byte) 0x%X", "%08X [CTRL] Invalid memory store (word) 0x%X",
+     "%08X [CTRL] Invalid memory store (long) 0x%X"},
+};
+
+// Stands in for the image before one is loaded, so that code_ptr never
+// hands the decoder a null pointer.
+uint8_t no_image[16];
+uint8_t* image_start() { return cartridge_image != nullptr ? cartridge_image : no_image; }
+
+// Unmapped space.
+uint8_t* default_code(uint32_t a) {
+    log_message(1, "%08X [MEM] Invalid memory access 0x%X", cpu68k_regs_state.pc, a);
+    return image_start();
+}
+template <int N> uint32_t default_fetch(uint32_t a) { return invalid_fetch<kMem, N>(a); }
+template <int N> void default_store(uint32_t a, uint32_t) { invalid_store<kMem, N>(a); }
+
+// Cartridge ROM. Only the first byte's address is compared with the length:
+// the image buffer's zero padding covers the rest of a word or long.
+uint8_t* rom_code(uint32_t a) {
+    if (a < cartridge_size) return cartridge_image + a;
+    log_message(1, "%08X [MEM] Invalid memory access to ROM 0x%X", cpu68k_regs_state.pc, a);
+    return image_start();
+}
+template <int N> uint32_t rom_fetch(uint32_t a) {
+    if (a < cartridge_size) return load_be<N>(cartridge_image + a);
+    return invalid_fetch<kRom, N>(a);
+}
+template <int N> void rom_store(uint32_t a, uint32_t) { invalid_store<kRom, N>(a); }
+
+// Z80 RAM, 8 KB at the start of the Z80's memory image, whatever the Z80's bus state.
+template <int N> uint32_t z80_area_fetch(uint32_t a) { return load_be<N>(z80_ram + (a - kZ80Base)); }
+template <int N> void z80_area_store(uint32_t a, uint32_t v) { store_be<N>(z80_ram + (a - kZ80Base), v); }
+
+// Work RAM. Reads past the top see the buffer's zero padding; writes past
+// the top are cut short so that the padding stays zero.
+uint8_t* ram_code(uint32_t a) { return cpu68k_ram + (a - kRamBase); }
+template <int N> uint32_t ram_fetch(uint32_t a) { return load_be<N>(cpu68k_ram + (a - kRamBase)); }
+template <int N> void ram_store(uint32_t a, uint32_t v) {
+    uint32_t o = a - kRamBase;
+    if (N == 1 || o <= kRamSize - N) {
+        store_be<N>(cpu68k_ram + o, v);
+        return;
+    }
+    for (uint32_t i = 0; o + i < kRamSize; ++i) cpu68k_ram[o + i] = static_cast<uint8_t>(v >> (8 * (N - 1 - i)));
+}
+}  // namespace
+
+// Rows applied in order, later rows overwriting earlier ones; the all-zero row ends the table.
+const mem68k_region mem68k_regions[] = {
+    {0x000, 0x400, rom_code, rom_fetch<1>, rom_fetch<2>, rom_fetch<4>, rom_store<1>, rom_store<2>, rom_store<4>},
+    {0x400, 0x1000, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
+     default_store<2>, default_store<4>},
+    {0xA00, 0xA02, default_code, z80_area_fetch<1>, z80_area_fetch<2>, z80_area_fetch<4>, z80_area_store<1>,
+     z80_area_store<2>, z80_area_store<4>},
+    {0xA10, 0xA11, default_code, io_fetch_byte, io_fetch_word, io_fetch_long, io_store_byte, io_store_word,
+     io_store_long},
+    {0xFF0, 0x1000, ram_code, ram_fetch<1>, ram_fetch<2>, ram_fetch<4>, ram_store<1>, ram_store<2>, ram_store<4>},
+    {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+int mem68k_init() {
+    for (const mem68k_region* r = mem68k_regions; r->first_page != 0 || r->end_page != 0; ++r) {
+        for (uint32_t page = r->first_page; page < r->end_page; ++page) {
+            mem68k_map.code_ptr[page] = r->code_ptr;
+            mem68k_map.fetch_byte[page] = r->fetch_byte;
+            mem68k_map.fetch_word[page] = r->fetch_word;
+            mem68k_map.fetch_long[page] = r->fetch_long;
+            mem68k_map.store_byte[page] = r->store_byte;
+            mem68k_map.store_word[page] = r->store_word;
+            mem68k_map.store_long[page] = r->store_long;
+        }
+    }
+    return 0;
+}
