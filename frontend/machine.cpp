@@ -5,31 +5,23 @@
 #include "frontend/frontend.h"
 #include "frontend/report.h"
 #include "memory/mem68k.h"
-#include "present/present.h"
-#include "video/vdp.h"
 
 bool machine_init_modules() {
     if (int r = mem68k_init(); r != 0) {
         fatal_error("Failed to initialise mem68k module (%d)", r);
         return false;
     }
-    // memz80 joins here.
-    if (int r = vdp_init(); r != 0) {
-        fatal_error("Failed to initialise vdp module (%d)", r);
-        return false;
-    }
-    // cpu68k, cpuz80: added as the modules land.
+    // memz80, vdp, cpu68k, cpuz80: added as the modules land.
     return !fatal_error_raised();
 }
 
 bool machine_sound_init() { return true; }
 void machine_sound_shutdown() {}
-void machine_present_init() { present_init(); }   // the result is not looked at
-void machine_present_shutdown() { present_shutdown(); }
+void machine_present_init() {}
+void machine_present_shutdown() {}
 
 void machine_reset() {
-    vdp_reset();
-    // cpu68k_reset, cpuz80_reset, sound_reset: added as the modules land.
+    // vdp_reset, cpu68k_reset, cpuz80_reset, sound_reset: added as the modules land.
 }
 
 bool machine_can_run_frames() { return false; }
