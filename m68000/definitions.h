@@ -240,7 +240,7 @@ constexpr std::array<cpu68k_def, kRows> build() {
     b.add(M_EXT, 0x4880, 2, Dn, 0, OP_NONE, 0, 4, 0, NZVC);
     b.add(M_EXT, 0x48C0, 3, Dn, 0, OP_NONE, 0, 4, 0, NZVC);
     for (uint32_t s : {2u, 3u}) {
-        each_form(kControl & ~(bit(PC) | bit(PX)) | bit(PD), [&](uint32_t f) {
+        each_form((kControl & ~(bit(PC) | bit(PX))) | bit(PD), [&](uint32_t f) {
             b.add(M_MOVEMRM, 0x4880 | ((s - 2) << 6) | ea_bits(f), s, OP_IMMW, 0, f, 0, 16, 0, 0);
         });
         each_form(kControl | bit(PI), [&](uint32_t f) {

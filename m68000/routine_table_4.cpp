@@ -1,0 +1,5 @@
+// Routine pairs of definition rows 808-1009 (one of eight chunks).
+#define CPU68K_ROUTINE_CHUNK_BUILDER
+#include "m68000/routine_table.h"
+
+CPU68K_ROUTINE_CHUNK(4)
