@@ -1,0 +1,6 @@
+# z80-vectors: runs the Z80 core against single-instruction test vectors.
+find_package(ZLIB)
+if(ZLIB_FOUND)
+  add_executable(z80-vectors tools/z80_vectors.cpp)
+  target_link_libraries(z80-vectors PRIVATE vel_z80 velmora_options ZLIB::ZLIB)
+endif()

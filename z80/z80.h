@@ -1,0 +1,78 @@
+// The Z80 interpreter: a register record exchanged with its owner, the
+// address-range lists through which data and port accesses reach devices,
+// and the slice entry points. The core owns no memory; it runs in slices of
+// T-states and keeps its own counters of cycles run.
+#pragma once
+#include <cstdint>
+
+struct z80_range;
+struct z80_port_range;
+
+using z80_read_fn = uint32_t (*)(uint32_t address, const z80_range* range);
+using z80_write_fn = void (*)(uint32_t address, uint32_t value, const z80_range* range);
+using z80_in_fn = uint32_t (*)(uint32_t port, const z80_port_range* range);
+using z80_out_fn = void (*)(uint32_t port, uint32_t value, const z80_port_range* range);
+
+// One memory range: a read list holds read routines, a write list write
+// routines. A null handler means `user` points at the bytes of the range.
+union z80_mem_handler {
+    z80_read_fn read;
+    z80_write_fn write;
+};
+struct z80_range {
+    uint32_t low;       // a list ends with a record whose low 16 bits are 0xFFFF
+    uint32_t high;      // inclusive
+    z80_mem_handler handler;
+    void* user;
+};
+
+// One port range: always has a handler.
+union z80_port_handler {
+    z80_in_fn in;
+    z80_out_fn out;
+};
+struct z80_port_range {
+    uint16_t low;
+    uint16_t high;      // inclusive
+    z80_port_handler handler;
+    void* user;
+};
+
+struct z80_context {
+    uint8_t* memory;                      // 64 KB image
+    const z80_range* read_ranges;
+    const z80_range* write_ranges;
+    const z80_port_range* in_ranges;
+    const z80_port_range* out_ranges;
+    uint32_t iff;                         // bit 0 IFF1, bit 1 IFF2
+    uint32_t im;
+    uint32_t halted;
+    uint16_t af, bc, de, hl;              // A high, F low
+    uint16_t af_alt, bc_alt, de_alt, hl_alt;
+    uint16_t ix, iy, sp, pc;
+    uint16_t nmi_target;
+    uint16_t int_target;
+    uint32_t cycles_total;
+    uint8_t i, r;
+    uint8_t int_pending;
+};
+
+// Flag bits of F.
+enum : uint8_t {
+    Z80_FC = 0x01, Z80_FN = 0x02, Z80_FPV = 0x04, Z80_F3 = 0x08,
+    Z80_FH = 0x10, Z80_F5 = 0x20, Z80_FZ = 0x40, Z80_FS = 0x80,
+};
+
+// z80_execute's result when a slice ran out normally; otherwise it returns
+// the address of an unimplemented instruction.
+constexpr uint32_t Z80_SLICE_DONE = 0x80000000u;
+
+void z80_set_context(const z80_context* ctx);
+void z80_get_context(z80_context* ctx);
+void z80_reset();
+uint32_t z80_execute(int32_t budget);
+int32_t z80_interrupt(uint8_t vector);
+void z80_clear_interrupt();
+int32_t z80_nmi();
+int32_t z80_elapsed(uint32_t clear);
+int32_t z80_end_slice();

@@ -1,0 +1,131 @@
+// Inside the Z80 core: the live register set of a running slice, the data
+// and port access paths through the range lists, the flag tables, and the
+// six dispatch tables (filled in z80_ops_*.cpp from templates).
+#pragma once
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include "z80/z80.h"
+
+// Why a slice stops besides running out of budget.
+enum : uint8_t { Z80_EXIT_NONE = 0, Z80_EXIT_HALT, Z80_EXIT_SELF_JR, Z80_EXIT_UNIMPLEMENTED };
+
+// Registers of a running slice. They live in z80_execute's frame and go back
+// to the context only around handler calls and at the end of the slice.
+struct z80_live {
+    uint8_t* mem;
+    int32_t remaining;      // budget left; the slice ends when it is negative
+    int32_t mark;           // remaining at the last synchronisation of counters
+    int32_t r_ref;          // reference point of the LD A,R cycle count
+    uint16_t pc, sp, bc, de, hl, ix, iy;
+    uint8_t a, f;
+    uint16_t af_alt, bc_alt, de_alt, hl_alt;
+    uint16_t nmi_target, int_target;
+    uint32_t iff, im, halted;
+    uint8_t i, r, int_pending;
+    uint8_t exit;
+    uint16_t ea;            // the (IX+d)/(IY+d) address of a DD CB / FD CB form
+};
+
+using z80_routine = void (*)(z80_live&);
+
+extern const std::array<z80_routine, 256> z80_table_base;
+extern const std::array<z80_routine, 256> z80_table_cb;
+extern const std::array<z80_routine, 256> z80_table_ed;
+extern const std::array<z80_routine, 256> z80_table_dd;
+extern const std::array<z80_routine, 256> z80_table_fd;
+extern const std::array<z80_routine, 256> z80_table_xycb;
+
+// Slow paths of z80_core.cpp: a range matched and its handler must run.
+uint8_t z80_read_slow(z80_live& z, const z80_range* range, uint16_t address);
+void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8_t value);
+uint8_t z80_in(z80_live& z, uint8_t port);
+void z80_out(z80_live& z, uint8_t port, uint8_t value);
+// EI, LD A,R and the latched-request test need the core's private state.
+void z80_op_ei(z80_live& z);
+void z80_op_ld_a_r(z80_live& z);
+
+extern z80_context z80_ctx;
+
+inline const z80_range* z80_find(const z80_range* list, uint16_t address) {
+    if (!list) return nullptr;
+    for (; (list->low & 0xFFFF) != 0xFFFF; ++list)
+        if (list->low <= address && address <= list->high) return list;
+    return nullptr;
+}
+
+inline uint8_t z80_rd(z80_live& z, uint16_t a) {
+    const z80_range* r = z80_find(z80_ctx.read_ranges, a);
+    if (!r) return z.mem[a];
+    return z80_read_slow(z, r, a);
+}
+inline void z80_wr(z80_live& z, uint16_t a, uint8_t v) {
+    const z80_range* r = z80_find(z80_ctx.write_ranges, a);
+    if (!r) { z.mem[a] = v; return; }
+    z80_write_slow(z, r, a, v);
+}
+
+// 16-bit data accesses search once, for the first address, and use that
+// record for both bytes (low byte first). A byte-backed record is not
+// trusted past its end: the second byte is then looked up afresh.
+inline uint16_t z80_rd16(z80_live& z, uint16_t a) {
+    uint16_t b = static_cast<uint16_t>(a + 1);
+    const z80_range* r = z80_find(z80_ctx.read_ranges, a);
+    if (!r) return static_cast<uint16_t>(z.mem[a] | (z.mem[b] << 8));
+    uint8_t lo = z80_read_slow(z, r, a);
+    if (!r->handler.read && !(r->low <= b && b <= r->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
+    return static_cast<uint16_t>(lo | (z80_read_slow(z, r, b) << 8));
+}
+inline void z80_wr16(z80_live& z, uint16_t a, uint16_t v) {
+    uint16_t b = static_cast<uint16_t>(a + 1);
+    const z80_range* r = z80_find(z80_ctx.write_ranges, a);
+    if (!r) { z.mem[a] = static_cast<uint8_t>(v); z.mem[b] = static_cast<uint8_t>(v >> 8); return; }
+    z80_write_slow(z, r, a, static_cast<uint8_t>(v));
+    if (!r->handler.write && !(r->low <= b && b <= r->high)) { z80_wr(z, b, static_cast<uint8_t>(v >> 8)); return; }
+    z80_write_slow(z, r, b, static_cast<uint8_t>(v >> 8));
+}
+
+// Image-only traffic: operand fetch and the stack of calls, returns and
+// interrupts.
+inline uint8_t z80_imm8(z80_live& z) { return z.mem[z.pc++]; }
+inline uint16_t z80_imm16(z80_live& z) {
+    uint16_t lo = z.mem[z.pc++];
+    return static_cast<uint16_t>(lo | (z.mem[z.pc++] << 8));
+}
+inline void z80_push_image(z80_live& z, uint16_t v) {
+    z.sp = static_cast<uint16_t>(z.sp - 2);
+    z.mem[z.sp] = static_cast<uint8_t>(v);
+    z.mem[static_cast<uint16_t>(z.sp + 1)] = static_cast<uint8_t>(v >> 8);
+}
+inline uint16_t z80_pop_image(z80_live& z) {
+    uint16_t v = static_cast<uint16_t>(z.mem[z.sp] | (z.mem[static_cast<uint16_t>(z.sp + 1)] << 8));
+    z.sp = static_cast<uint16_t>(z.sp + 2);
+    return v;
+}
+
+// S and Z of a byte; S, Z and parity of a byte (bits 3 and 5 always clear).
+struct z80_flag_tables {
+    uint8_t sz[256];
+    uint8_t szp[256];
+};
+constexpr z80_flag_tables z80_make_flag_tables() {
+    z80_flag_tables t{};
+    for (int v = 0; v < 256; ++v) {
+        uint8_t s = static_cast<uint8_t>((v & 0x80) | (v == 0 ? Z80_FZ : 0));
+        int bits = 0;
+        for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
+        t.sz[v] = s;
+        t.szp[v] = static_cast<uint8_t>(s | ((bits & 1) ? 0 : Z80_FPV));
+    }
+    return t;
+}
+inline constexpr z80_flag_tables z80_flags = z80_make_flag_tables();
+
+// Ends the slice at an opcode the core does not implement: pc goes back to
+// the prefix byte, so every later slice stops at the same instruction.
+inline void z80_unimplemented(z80_live& z, int bytes_read) {
+    z.pc = static_cast<uint16_t>(z.pc - bytes_read);
+    z.exit = Z80_EXIT_UNIMPLEMENTED;
+    z.remaining = INT32_MIN;
+}
