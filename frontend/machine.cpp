@@ -4,6 +4,7 @@
 #include "frontend/machine.h"
 #include "frontend/frontend.h"
 #include "frontend/report.h"
+#include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 
 bool machine_init_modules() {
@@ -11,7 +12,12 @@ bool machine_init_modules() {
         fatal_error("Failed to initialise mem68k module (%d)", r);
         return false;
     }
-    // memz80, vdp, cpu68k, cpuz80: added as the modules land.
+    // memz80, vdp: added here as the modules land.
+    if (int r = cpu68k_init(); r != 0) {
+        fatal_error("Failed to initialise cpu68k module (%d)", r);
+        return false;
+    }
+    // cpuz80: added as the module lands.
     return !fatal_error_raised();
 }
 
@@ -21,8 +27,10 @@ void machine_present_init() {}
 void machine_present_shutdown() {}
 
 void machine_reset() {
-    // vdp_reset, cpu68k_reset, cpuz80_reset, sound_reset: added as the modules land.
+    // vdp_reset joins here, before the 68000.
+    cpu68k_reset();
+    // cpuz80_reset, sound_reset: added as the modules land.
 }
 
-bool machine_can_run_frames() { return false; }
-void machine_run_frame() {}
+bool machine_can_run_frames() { return true; }
+void machine_run_frame() { cpu68k_frame(); }
