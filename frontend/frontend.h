@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct plat_window;
+struct key_script;
 
 extern plat_window* main_window;
 extern plat_window* splash_window;
@@ -17,6 +18,7 @@ void machine_reset();
 // Options of a run; velmora uses the defaults, velmora-run sets them.
 struct run_options {
     int64_t frame_limit = -1;    // stop after this many frames; -1: run until quit
+    key_script* keys = nullptr;  // timed key presses fed at the start of their frames
 };
 
 // Start-up, main loop and shutdown for the image at path. Returns the exit

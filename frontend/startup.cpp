@@ -1,6 +1,7 @@
 // Start-up in fixed module order, the main loop (one message, the keys and
 // one frame per pass), and shutdown.
 #include "frontend/frontend.h"
+#include "frontend/keys.h"
 #include "frontend/machine.h"
 #include "frontend/report.h"
 #include "frontend/window.h"
@@ -44,8 +45,9 @@ void main_loop(const run_options& options) {
     char title[64];
     for (;;) {
         if (options.frame_limit >= 0 && frames_run >= static_cast<uint64_t>(options.frame_limit)) return;
+        if (options.keys != nullptr) key_script_apply(options.keys, frames_run);
         if (!handle_one_message()) return;
-        // pad_buttons_sample joins here with the pad module.
+        pad_buttons_sample();
         if (plat_key_down(PK_ESCAPE)) return;
         sample_front_end_keys();
         frames += 1;
@@ -88,9 +90,10 @@ int velmora_main(const char* path, const run_options& options) {
     // initialisation failed is used, and no frame runs.
     bool ok = machine_init_modules();
     if (ok) {
-        // splash_create joins here with the splash window.
+        splash_create();
         if (main_window_create() == 0) {
             std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
+            splash_destroy();
             plat_shutdown();
             return 1;
         }
@@ -105,6 +108,7 @@ int velmora_main(const char* path, const run_options& options) {
     }
     if (ok) {
         plat_sleep(1000);   // the splash stays up for this second
+        splash_destroy();
         machine_present_init();
         if (options.frame_limit != 0 && !machine_can_run_frames()) {
             std::fprintf(stderr, "velmora: the 68000 is not built yet, so no frame can run\n");
@@ -114,6 +118,7 @@ int velmora_main(const char* path, const run_options& options) {
         machine_present_shutdown();
     }
     machine_sound_shutdown();
+    splash_destroy();   // still up after a failed start-up
     if (main_window != nullptr) {
         plat_window_destroy(main_window);
         main_window = nullptr;

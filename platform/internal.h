@@ -1,7 +1,9 @@
 // Pieces shared by the two backends: the window record and the main thread's
 // message queue. Not for use outside platform/.
 #pragma once
+#include "platform/picture.h"
 #include "platform/platform.h"
+#include <memory>
 #include <string>
 
 struct plat_window {
@@ -11,6 +13,7 @@ struct plat_window {
     bool full_screen = false;
     plat_window_proc proc = nullptr;
     void* native = nullptr;   // the backend's own window object
+    std::unique_ptr<plat_picture> picture, icon;   // kept by the headless backend
 };
 
 // The main thread's queue: the backend pushes translated host events, posts

@@ -1,7 +1,8 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
-//   velmora-run [--frames N] [--log-level L] IMAGE
+//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] IMAGE
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
+#include "frontend/keys.h"
 #include "frontend/report.h"
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 namespace {
 void usage() {
-    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] IMAGE\n");
+    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] IMAGE\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -24,13 +25,14 @@ bool parse_number(const char* text, long long* out) {
 }
 
 // Options that later parts of the machine bring; refused until they exist.
-const char* const kNotYet[] = {"--screenshot", "--wav", "--psg-wav", "--keys", "--dump"};
+const char* const kNotYet[] = {"--screenshot", "--wav", "--psg-wav", "--dump"};
 }  // namespace
 
 int main(int argc, char** argv) {
     run_options options;
     options.frame_limit = 600;
     std::vector<char*> rest;
+    key_script keys;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         long long n = 0;
@@ -42,6 +44,19 @@ int main(int argc, char** argv) {
             ++i;
             if (a[2] == 'f') options.frame_limit = n;
             else log_set_print_level(static_cast<int>(n));
+            continue;
+        }
+        if (std::strcmp(a, "--keys") == 0) {
+            std::string error;
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velmora-run: --keys needs a script file\n");
+                return 2;
+            }
+            if (!key_script_load(argv[++i], &keys, &error)) {
+                std::fprintf(stderr, "velmora-run: --keys %s: %s\n", argv[i], error.c_str());
+                return 2;
+            }
+            options.keys = &keys;
             continue;
         }
         bool refused = false;

@@ -161,6 +161,21 @@ plat_window* plat_window_create(const char* caption, int width, int height, bool
     return w;
 }
 
+plat_window* plat_popup_create(int width, int height, plat_window_proc proc) {
+    if (!sdl_started) return nullptr;
+    SDL_Window* sw = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+    if (sw == nullptr) return nullptr;
+    auto* w = new plat_window;
+    w->title = "Velmora";
+    w->width = width;
+    w->height = height;
+    w->proc = proc;
+    w->native = sw;
+    windows.insert(windows.begin(), w);   // events without a window go to the main window, the last one
+    return w;
+}
+
 void plat_window_destroy(plat_window* window) {
     if (window == nullptr) return;
     std::erase(windows, window);
