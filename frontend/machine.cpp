@@ -6,13 +6,19 @@
 #include "frontend/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
+#include "present/present.h"
+#include "video/vdp.h"
 
 bool machine_init_modules() {
     if (int r = mem68k_init(); r != 0) {
         fatal_error("Failed to initialise mem68k module (%d)", r);
         return false;
     }
-    // memz80, vdp: added here as the modules land.
+    // memz80 joins here.
+    if (int r = vdp_init(); r != 0) {
+        fatal_error("Failed to initialise vdp module (%d)", r);
+        return false;
+    }
     if (int r = cpu68k_init(); r != 0) {
         fatal_error("Failed to initialise cpu68k module (%d)", r);
         return false;
@@ -23,11 +29,11 @@ bool machine_init_modules() {
 
 bool machine_sound_init() { return true; }
 void machine_sound_shutdown() {}
-void machine_present_init() {}
-void machine_present_shutdown() {}
+void machine_present_init() { present_init(); }   // the result is not looked at
+void machine_present_shutdown() { present_shutdown(); }
 
 void machine_reset() {
-    // vdp_reset joins here, before the 68000.
+    vdp_reset();
     cpu68k_reset();
     // cpuz80_reset, sound_reset: added as the modules land.
 }

@@ -1,20 +1,52 @@
-// The line scheduler. Each event clock advances from its own previous value,
-// so late events never make the schedule drift.
+// The line scheduler: five events at fixed cycle offsets of every line,
+// checked by the 68000 loop after every block, and the end-of-frame
+// sequence after the last line. Each event clock advances from its own
+// previous value, so late events never make the schedule drift.
 #include "frontend/scheduler.h"
 #include "m68000/cpu68k.h"
+#include "present/present.h"
+#include "video/vdp.h"
 
 frame_timing_t frame_timing;
 
 namespace {
-constexpr uint32_t kEventOffset[5] = {0, 36, 74, 112, 0 /* cycles_per_line - 30 */};
+constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: cycles_per_line - 30
 
+// Presentation, the frame's sound, the Z80's frame interrupt, the VDP's
+// frame start, the Z80's clock reference, then the clocks and the counter.
 void end_of_frame() {
-    // Presentation, frame sound, the Z80's frame interrupt and the VDP's
-    // frame start join here as those modules land.
-    frame_timing.line = 0;
-    frame_timing_restart();
+    frame_end_present();
+    // sound_frame() joins here with the sound module.
+    // cpuz80_frame_interrupt() joins here with the Z80 module.
+    vdp_frame_start();
+    // cpuz80_frame_restart() joins here with the Z80 module.
     cpu68k_clocks = 0;
     frame_timing.frame += 1;
+}
+
+void event_start_of_line(int line) {
+    vdp_state_t& v = vdp_state;
+    v.hblank = 1;
+    if (line == 0) {
+        v.vblank = 0;
+        v.hint_counter = -1;
+    }
+    if (v.line_regs[0] & 0x10) {
+        int32_t old = v.hint_counter;
+        v.hint_counter = old - 1;
+        if (old == 0) {
+            v.hint_counter = v.vdp_regs[10];
+            if (line < frame_timing.visible_lines) cpu68k_interrupt(4);
+        }
+    }
+}
+
+void event_vertical_blank(int line) {
+    vdp_state_t& v = vdp_state;
+    if (line != frame_timing.visible_lines) return;
+    v.vblank = 1;
+    v.vint_pending = 1;
+    if (v.line_regs[1] & 0x20) cpu68k_interrupt(6);
 }
 }  // namespace
 
@@ -40,10 +72,27 @@ void scheduler_check() {
     if (cpu68k_clocks < frame_timing.event_clock[k]) return;
     frame_timing.next_event = (k + 1) % 5;
     frame_timing.event_clock[k] += static_cast<uint32_t>(frame_timing.cycles_per_line);
-    // The Z80 catches up here, then the event's VDP work is done.
-    if (k == 4) {
-        // The line's FM samples are produced here.
+    // cpuz80_sync() joins here with the Z80 module: it catches up before every event.
+    int line = frame_timing.line;
+    switch (k) {
+    case 0:
+        event_start_of_line(line);
+        break;
+    case 1:
+        vdp_latch_line_regs();
+        if (line == 0) vdp_state.hint_counter = vdp_state.vdp_regs[10];
+        break;
+    case 2:
+        vdp_state.hblank = 0;
+        if (line < frame_timing.visible_lines) vdp_render_line(line);
+        break;
+    case 3:
+        event_vertical_blank(line);
+        break;
+    default:
+        // sound_line() joins here with the sound module: this line's FM samples.
         frame_timing.line += 1;
         if (frame_timing.line == frame_timing.lines_per_frame) end_of_frame();
+        break;
     }
 }

@@ -1,0 +1,216 @@
+// Presentation through the display layer of platform/display.h: palette
+// conversion of changed CRAM entries into host pixels, the copy of the
+// visible rows into the back surface, the blit (stretched to 320 x 240 in a
+// window, unscaled at the top left in full screen), and frame skip.
+#include "present/present.h"
+#include "frontend/frontend.h"
+#include "frontend/scheduler.h"
+#include "platform/display.h"
+#include "platform/platform.h"
+#include "video/vdp.h"
+#include <cstdio>
+#include <cstring>
+
+int display_bits = 0;
+uint32_t colour_table[256];
+
+namespace {
+plat_display* display = nullptr;
+bool surfaces = false;
+bool display_full_screen = false;
+uint32_t last_result = DISPLAY_OK;
+int back_pitch = 0;
+
+constexpr int kBackWidth = 320;
+constexpr int kBackHeight = 240;
+// Attempts at locking a back surface that answers busy or lost before the
+// frame is given up with the lock's error report.
+constexpr int kLockAttempts = 1000;
+
+int picture_width() { return (vdp_state.vdp_regs[12] & 1) ? 320 : 256; }
+}  // namespace
+
+void format_display_error(char* out, size_t size, const char* label, uint32_t result) {
+    const char* text = nullptr;
+    switch (result) {
+    case DISPLAY_ERR_GENERIC: text = "%s - DirectDraw Generic Error!\r\n"; break;
+    case DISPLAY_ERR_OUTOFMEMORY: text = "%s - Out Of Memory!\r\n"; break;
+    case DISPLAY_ERR_INVALIDPARAMS: text = "%s - Invalid Parameters!\r\n"; break;
+    case DISPLAY_ERR_INVALIDCAPS: text = "%s - Invalid Caps Struct!\r\n"; break;
+    case DISPLAY_ERR_INVALIDOBJECT: text = "%s - Invalid Object!\r\n"; break;
+    case DISPLAY_ERR_INVALIDRECT: text = "%s - Invalid Rect!\r\n"; break;
+    case DISPLAY_ERR_SURFACEBUSY: text = "%s - Surface is busy!\r\n"; break;
+    case DISPLAY_ERR_SURFACELOST: text = "%s - Surface Lost!\r\n"; break;
+    case DISPLAY_ERR_INVALIDGUID: text = "%s - Invalid DirectDraw GUID!\r\n"; break;
+    case DISPLAY_ERR_ALREADYCREATED: text = "%s - DirectDraw Already Created!\r\n"; break;
+    case DISPLAY_ERR_NOHARDWARE: text = "%s - No DirectDraw Hardware!\r\n"; break;
+    case DISPLAY_ERR_NOTLOCKED: text = "%s - Surface not locked!\r\n"; break;
+    default:
+        std::snprintf(out, size, "%s - DirectDraw Error Code Unknown [%u]\r\n", label, result & 0xFFFF);
+        return;
+    }
+    std::snprintf(out, size, text, label);
+}
+
+void report_display_error(const char* label) {
+    if (display) plat_display_restore_mode(display);
+    char text[500];
+    format_display_error(text, sizeof text, label, last_result);
+    if (display) plat_display_restore_mode(display);
+    plat_message_box("Velmora", text);
+    plat_post_quit(0);
+}
+
+int present_init() {
+    display_full_screen = full_screen != 0;
+    last_result = plat_display_create(&display);
+    if (last_result != DISPLAY_OK) {
+        report_display_error("DIRECTX()->DirectDrawCreate()");
+        display = nullptr;
+        return 0;
+    }
+    last_result = plat_display_set_cooperative_level(display, main_window, display_full_screen);
+    if (last_result != DISPLAY_OK) {
+        report_display_error("DIRECTX()->SetCooperativeLevel()");
+        plat_display_release(display);
+        display = nullptr;
+        return 0;
+    }
+    last_result = plat_display_create_primary(display);
+    if (last_result == DISPLAY_OK) {
+        if (display_full_screen) plat_display_set_mode(display, 320, 240, 16);   // result not looked at
+        last_result = plat_display_create_back(display, kBackWidth, kBackHeight);
+    }
+    if (last_result != DISPLAY_OK) {
+        report_display_error("CreateSurface1.1");
+        return 0;
+    }
+    surfaces = true;
+    if (!display_full_screen) {
+        last_result = plat_display_create_clipper(display, main_window);
+        if (last_result != DISPLAY_OK) {
+            report_display_error("DIRECTX()->CreateClipper()");
+            return 0;
+        }
+    }
+    int bits = 0;
+    do {
+        last_result = plat_display_primary_bits(display, &bits);
+    } while (last_result == DISPLAY_ERR_WASSTILLDRAWING);
+    display_bits = last_result == DISPLAY_OK ? bits : 0;
+    uint32_t green = 0;
+    if (plat_display_green_mask(display, &green) == DISPLAY_OK && display_bits == 16 && green == 0x3E0)
+        display_bits = 15;
+    return 1;
+}
+
+void present_shutdown() {
+    if (display == nullptr) return;
+    if (surfaces && display_full_screen) plat_display_restore_mode(display);
+    plat_display_release(display);
+    display = nullptr;
+    surfaces = false;
+}
+
+void convert_palette(int force) {
+    vdp_state_t& v = vdp_state;
+    for (int i = 0; i < 64; ++i) {
+        if (!force && !v.cram_dirty[i]) continue;
+        v.cram_dirty[i] = 0;
+        uint32_t hi = v.cram[2 * i], lo = v.cram[2 * i + 1];
+        uint32_t r8 = (lo & 0x0E) << 4, g8 = lo & 0xE0, b8 = (hi & 0x0E) << 4;
+        uint32_t normal, highlight, shadow;
+        if (display_bits <= 15) {
+            normal = (r8 << 7) + (g8 << 2) + (b8 >> 3);
+            highlight = ((r8 | 8) << 7) + ((g8 | 8) << 2) + (b8 >> 4);
+            shadow = (r8 << 6) + (g8 << 1) + (b8 >> 4);
+        } else if (display_bits == 16) {
+            normal = (r8 << 8) + (g8 << 3) + (b8 >> 3);
+            highlight = ((r8 | 8) << 8) + ((g8 | 8) << 3) + (b8 >> 4);
+            shadow = (r8 << 7) + (g8 << 2) + (b8 >> 4);
+        } else if (display_bits <= 32) {
+            normal = (r8 << 16) + (g8 << 8) + b8;
+            highlight = ((r8 | 8) << 15) + ((g8 | 8) << 7) + ((b8 | 8) >> 1);
+            shadow = (r8 << 15) + (g8 << 7) + (b8 >> 1);
+        } else {
+            continue;
+        }
+        colour_table[i] = normal;
+        colour_table[64 + i] = highlight;
+        colour_table[128 + i] = shadow;
+    }
+}
+
+uint8_t* lock_back_surface() {
+    uint8_t* pixels = nullptr;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        last_result = plat_display_lock_back(display, &pixels, &back_pitch);
+        if (last_result == DISPLAY_OK) return pixels;
+        if (attempt > 0 && (last_result == DISPLAY_ERR_OUTOFMEMORY || last_result == DISPLAY_ERR_INVALIDOBJECT ||
+                            last_result == DISPLAY_ERR_INVALIDPARAMS))
+            break;
+    }
+    report_display_error("DIRECTX::Lock()");
+    return nullptr;
+}
+
+void unlock_back_surface() {
+    last_result = plat_display_unlock_back(display);
+    if (last_result != DISPLAY_OK) report_display_error("DIRECTX::UnLock()");
+}
+
+namespace {
+template <typename Store>
+void copy_rows(const uint8_t* fb, uint8_t* dst, int width, Store store) {
+    for (int y = 0; y < 224; ++y) {
+        const uint8_t* src = fb + y * kFrameWidth;
+        uint8_t* out = dst + y * back_pitch;
+        for (int x = 0; x < width; ++x) store(out, x, colour_table[src[x]]);
+    }
+}
+}  // namespace
+
+void copy_frame(const uint8_t* fb) {
+    int width = picture_width();
+    convert_palette(0);
+    uint8_t* dst = lock_back_surface();
+    if (dst == nullptr) return;
+    switch (display_bits) {
+    case 15: case 16:
+        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) {
+            uint16_t p = static_cast<uint16_t>(c);
+            std::memcpy(out + 2 * x, &p, 2);
+        });
+        break;
+    case 24:
+        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) {
+            out[3 * x] = static_cast<uint8_t>(c);
+            out[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+            out[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        });
+        break;
+    case 32:
+        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) { std::memcpy(out + 4 * x, &c, 4); });
+        break;
+    default:
+        break;
+    }
+    unlock_back_surface();
+}
+
+void RenderFrame() {
+    // Without surfaces (the display could not be set up) there is nothing to show.
+    if (display == nullptr || !surfaces) return;
+    copy_frame(frame_buffer);
+    int width = picture_width();
+    if (display_full_screen) last_result = plat_display_blit(display, width, 224, 0, 0, width, 224);
+    else last_result = plat_display_blit(display, width, 224, 4, 22, 320, 240);
+    if (last_result != DISPLAY_OK) report_display_error("RenderFrame");
+}
+
+void frame_end_present() {
+    if (frame_skip <= 0 || frame_timing.frame % static_cast<uint32_t>(frame_skip) == 0) {
+        if (whole_frame_render) vdp_render_frame(frame_buffer, kFrameWidth);
+        RenderFrame();
+    }
+}

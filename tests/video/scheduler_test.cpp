@@ -1,0 +1,225 @@
+// The line scheduler driven by hand: cpu68k_clocks is set to each event's
+// clock and scheduler_check called, as the 68000 loop does after a block.
+// Interrupt requests are seen through the 68000's level-5 trace.
+#include "vdp_fixture.h"
+#include "frontend/frontend.h"
+#include "frontend/scheduler.h"
+#include "m68000/cpu68k.h"
+#include "memory/mem68k.h"
+#include "platform/display.h"
+#include "platform/platform.h"
+#include "present/present.h"
+#include <cstring>
+
+namespace {
+
+class SchedulerTest : public VdpTest {
+protected:
+    void SetUp() override {
+        mem68k_init();
+        cpu68k_reset();
+        VdpTest::SetUp();
+        frame_timing.line = 0;
+        cpu68k_clocks = 0;
+        open_cpu();
+    }
+    void TearDown() override {
+        whole_frame_render = 0;
+        frame_skip = 0;
+        VdpTest::TearDown();
+    }
+    // Interrupts accepted at any level, stack in work RAM.
+    static void open_cpu() {
+        cpu68k_live_regs.regs = cpu68k_regs_state.regs;
+        cpu68k_live_regs.sr = 0x2000;
+        cpu68k_regs_state.regs[15] = 0xFFFF00;
+    }
+    // Fires the next event at its own clock; returns the event fired.
+    static int step() {
+        int k = frame_timing.next_event;
+        cpu68k_clocks = frame_timing.event_clock[k];
+        scheduler_check();
+        open_cpu();
+        return k;
+    }
+    // Runs the rest of the frame; the lines at which level-4 and level-6
+    // interrupts were requested.
+    static void run_frame(std::vector<int>* hint_lines, std::vector<int>* vint_lines) {
+        uint32_t frame = frame_timing.frame;
+        while (frame_timing.frame == frame) {
+            int line = frame_timing.line;
+            captured_log().clear();
+            step();
+            if (hint_lines && count_log(5, "AUTOVECTOR 4") > 0) hint_lines->push_back(line);
+            if (vint_lines && count_log(5, "AUTOVECTOR 6") > 0) vint_lines->push_back(line);
+        }
+    }
+};
+
+TEST_F(SchedulerTest, FirstCheckFiresEventZero) {
+    scheduler_check();
+    EXPECT_EQ(vdp_state.hblank, 1);
+    EXPECT_EQ(frame_timing.next_event, 1);
+    EXPECT_EQ(frame_timing.event_clock[0], 447u);
+    scheduler_check();   // event 1 is due at 36
+    EXPECT_EQ(frame_timing.next_event, 1);
+    cpu68k_clocks = 35;
+    scheduler_check();
+    EXPECT_EQ(frame_timing.next_event, 1);
+    cpu68k_clocks = 36;
+    scheduler_check();
+    EXPECT_EQ(frame_timing.next_event, 2);
+}
+
+TEST_F(SchedulerTest, ALateCheckFiresOneEventWithoutDrift) {
+    cpu68k_clocks = 1000;   // a long block passed events 0-4 of line 0 and more
+    scheduler_check();
+    EXPECT_EQ(frame_timing.next_event, 1);
+    EXPECT_EQ(frame_timing.event_clock[0], 447u);
+    for (int k = 1; k < 5; ++k) scheduler_check();
+    EXPECT_EQ(frame_timing.line, 1);
+    const uint32_t expected[5] = {447, 483, 521, 559, 864};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
+}
+
+TEST_F(SchedulerTest, EventsOfALine) {
+    vdp_state.vdp_regs[7] = 0x22;
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(vdp_state.hblank, 1);
+    EXPECT_EQ(vdp_state.line_regs[7], 0);
+    EXPECT_EQ(step(), 1);
+    EXPECT_EQ(vdp_state.line_regs[7], 0x22);   // latched at event 1
+    std::memset(frame_buffer, 0xEE, kFrameWidth);
+    EXPECT_EQ(step(), 2);
+    EXPECT_EQ(vdp_state.hblank, 0);
+    EXPECT_EQ(frame_buffer[0], 0x22);          // line 0 drawn (display off: background)
+    EXPECT_EQ(step(), 3);
+    EXPECT_EQ(step(), 4);
+    EXPECT_EQ(frame_timing.line, 1);
+}
+
+struct hint_case {
+    int reg10;
+    int first;
+    int period;
+};
+TEST_F(SchedulerTest, HorizontalInterruptLines) {
+    const hint_case cases[] = {{0, 1, 1}, {2, 3, 3}, {9, 10, 10}, {223, 224, 224}};
+    for (const hint_case& c : cases) {
+        vdp_state.vdp_regs[0] = 0x10;
+        vdp_state.line_regs[0] = 0x10;
+        vdp_state.vdp_regs[10] = static_cast<uint8_t>(c.reg10);
+        std::vector<int> lines;
+        run_frame(&lines, nullptr);
+        std::vector<int> expected;
+        for (int line = c.first; line < 224; line += c.period) expected.push_back(line);
+        EXPECT_EQ(lines, expected) << "register 10 = " << c.reg10;
+    }
+}
+
+TEST_F(SchedulerTest, HintCounterWithRegister10Zero) {
+    vdp_state.vdp_regs[0] = 0x10;
+    vdp_state.line_regs[0] = 0x10;
+    vdp_state.hint_counter = 5;
+    step();
+    EXPECT_EQ(vdp_state.hint_counter, -2);   // set to -1, then decremented
+    step();
+    EXPECT_EQ(vdp_state.hint_counter, 0);    // loaded at event 1 of line 0
+    // From line 224 on the counter still counts and reloads, with no interrupt.
+    while (frame_timing.line < 230) step();
+    EXPECT_EQ(vdp_state.hint_counter, 0);
+}
+
+TEST_F(SchedulerTest, HintCounterStandsStillWhileDisabled) {
+    vdp_state.vdp_regs[10] = 3;
+    while (frame_timing.line < 5) step();
+    EXPECT_EQ(vdp_state.hint_counter, 3);
+}
+
+TEST_F(SchedulerTest, VerticalInterruptAtCycle100240) {
+    for (int enabled = 0; enabled < 2; ++enabled) {
+        vdp_state.vdp_regs[1] = enabled ? 0x20 : 0;
+        while (frame_timing.event_clock[frame_timing.next_event] < 100240) step();
+        EXPECT_EQ(vdp_state.vint_pending, 0);
+        EXPECT_EQ(frame_timing.line, 224);
+        EXPECT_EQ(frame_timing.next_event, 3);
+        captured_log().clear();
+        cpu68k_clocks = 100239;
+        scheduler_check();
+        EXPECT_EQ(vdp_state.vint_pending, 0);
+        cpu68k_clocks = 100240;
+        scheduler_check();
+        EXPECT_EQ(vdp_state.vint_pending, 1);
+        EXPECT_EQ(vdp_state.vblank, 1);
+        EXPECT_EQ(count_log(5, "AUTOVECTOR 6"), enabled) << enabled;
+        open_cpu();
+        run_frame(nullptr, nullptr);
+        vdp_state.vint_pending = 0;
+    }
+}
+
+TEST_F(SchedulerTest, EndOfFrame) {
+    vdp_state.vdp_regs[1] = 0x20;
+    std::vector<int> vints;
+    run_frame(nullptr, &vints);
+    EXPECT_EQ(vints, std::vector<int>{224});
+    EXPECT_EQ(frame_timing.frame, 1u);
+    EXPECT_EQ(frame_timing.line, 0);
+    EXPECT_EQ(cpu68k_clocks, 0u);
+    EXPECT_EQ(frame_timing.next_event, 0);
+    EXPECT_EQ(frame_timing.event_clock[0], 0u);
+    EXPECT_EQ(vdp_state.odd_frame, 1);
+    EXPECT_EQ(vdp_state.vblank, 1);   // cleared by event 0 of line 0
+    step();
+    EXPECT_EQ(vdp_state.vblank, 0);
+}
+
+// Presentation at the end of the frame, with a headless display.
+class SchedulerPresentTest : public SchedulerTest {
+protected:
+    void SetUp() override {
+        SchedulerTest::SetUp();
+        full_screen = 0;
+        main_window = plat_window_create("Velmora", 328, 267, false, nullptr);
+        ASSERT_EQ(present_init(), 1);
+    }
+    void TearDown() override {
+        present_shutdown();
+        plat_window_destroy(main_window);
+        main_window = nullptr;
+        SchedulerTest::TearDown();
+    }
+    // For each of `count` frames, whether it was shown.
+    static std::vector<int> shown_pattern(int count) {
+        std::vector<int> shown;
+        for (int i = 0; i < count; ++i) {
+            uint32_t before = plat_display_frames_shown();
+            run_frame(nullptr, nullptr);
+            shown.push_back(static_cast<int>(plat_display_frames_shown() - before));
+        }
+        return shown;
+    }
+};
+
+TEST_F(SchedulerPresentTest, FrameSkipPattern) {
+    frame_skip = 3;
+    EXPECT_EQ(shown_pattern(7), (std::vector<int>{1, 0, 0, 1, 0, 0, 1}));
+    for (int skip : {0, 1}) {
+        frame_skip = skip;
+        EXPECT_EQ(shown_pattern(3), (std::vector<int>{1, 1, 1})) << skip;
+    }
+}
+
+TEST_F(SchedulerPresentTest, WholeFrameModeDrawsOnlyShownFrames) {
+    whole_frame_render = 1;
+    frame_skip = 2;
+    vdp_state.vdp_regs[7] = 0x05;
+    for (int frame = 0; frame < 4; ++frame) {
+        std::memset(frame_buffer, 0xEE, sizeof frame_buffer);
+        run_frame(nullptr, nullptr);
+        // Lines are never drawn in this mode; the frame is drawn whole only when shown.
+        EXPECT_EQ(frame_buffer[100 * kFrameWidth + 10], frame % 2 == 0 ? 0x05 : 0xEE) << frame;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Shared by the VDP tests: a reset VDP, captured log messages, and helpers
+// that drive the ports the way the 68000 does.
+#pragma once
+#include "frontend/report.h"
+#include "video/vdp.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+struct logged {
+    int level;
+    std::string text;
+};
+inline std::vector<logged>& captured_log() {
+    static std::vector<logged> log;
+    return log;
+}
+inline void capture_message(int level, const char* text) { captured_log().push_back({level, text}); }
+
+class VdpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vdp_reset();
+        captured_log().clear();
+        log_set_capture(capture_message, 6);
+    }
+    void TearDown() override { log_set_capture(nullptr, 0); }
+
+    static void reg(int index, int value) { vdp_write_ctrl(static_cast<uint16_t>(0x8000 | (index << 8) | value)); }
+    // A two-word command for an access code and address.
+    static void command(uint32_t code, uint32_t address) {
+        vdp_write_ctrl(static_cast<uint16_t>(((code & 3) << 14) | (address & 0x3FFF)));
+        vdp_write_ctrl(static_cast<uint16_t>(((code & 0x3C) << 2) | (address >> 14)));
+    }
+    // Messages at exactly this level whose text contains the fragment.
+    static int count_log(int level, const std::string& fragment) {
+        int n = 0;
+        for (const logged& m : captured_log())
+            if (m.level == level && m.text.find(fragment) != std::string::npos) ++n;
+        return n;
+    }
+    static uint32_t vram_word(uint32_t a) { return (vdp_state.vram[a] << 8) | vdp_state.vram[a + 1]; }
+};
