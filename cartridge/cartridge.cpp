@@ -68,7 +68,11 @@ const char* cartridge_load(const char* path) {
     size_t got = std::fread(file, 1, size, f);   // a short read leaves zeros
     (void)got;
     std::fclose(f);
+    return cartridge_load_bytes(file, size);
+}
 
+const char* cartridge_load_bytes(uint8_t* file, uint32_t size) {
+    cartridge_unload();
     if (is_marked(file, size) || has_interleaved_name(file, size)) {
         if (size < kHeader || (size - kHeader) % kBlock != 0) {
             // The file as read stays in place, unreset.

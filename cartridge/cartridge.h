@@ -12,5 +12,12 @@ extern uint32_t cartridge_size;    // 0 when there is no image
 // "Image is corrupt.".
 const char* cartridge_load(const char* path);
 
+// The same for an image already in memory: file is a calloc'd buffer of
+// size + 16 bytes (the last 16 zero), which this takes over.
+const char* cartridge_load_bytes(uint8_t* file, uint32_t size);
+
+// The demo cartridge built into the program, loaded as above.
+const char* cartridge_load_builtin();
+
 // Frees the image (size 0).
 void cartridge_unload();

@@ -100,7 +100,9 @@ int velmora_main(const char* path, const run_options& options) {
         ok = machine_sound_init();
     }
     if (ok) {
-        if (const char* failure = cartridge_load(path)) {
+        // No image named: the demo cartridge built into the program.
+        const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
+        if (failure != nullptr) {
             fatal_error("%s", failure);
             plat_post_quit(1);
             ok = false;
