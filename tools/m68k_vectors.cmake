@@ -1,0 +1,8 @@
+# m68k-vectors: runs the 68000 decoder and routines against single-instruction
+# test vectors on a flat test memory.
+find_package(ZLIB)
+if(ZLIB_FOUND)
+  add_executable(m68k-vectors tools/m68k_vectors.cpp)
+  velmora_link_machine(m68k-vectors vel_platform_headless)
+  target_link_libraries(m68k-vectors PRIVATE ZLIB::ZLIB)
+endif()
