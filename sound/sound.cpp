@@ -1,0 +1,59 @@
+// Sound output: the frame's FM samples are produced line by line into
+// sound_buffers (each line renders its share, so the lines of a frame cover
+// every sample once) and the whole frame goes to the audio stream as one block.
+#include "sound/sound.h"
+#include "sound/ym2612.h"
+#include "frontend/frontend.h"
+#include "frontend/scheduler.h"
+#include "platform/audio.h"
+
+sound_buffers_t sound_buffers;
+int samples_per_frame = 0;
+
+namespace {
+constexpr int kRate = 22050;
+constexpr int kChips = 3;
+// Used while the frame timing has not been filled yet (it is set by the VDP
+// reset, which runs after sound start-up).
+constexpr int kMasterClock = 53693100;
+constexpr int kFramesPerSecond = 60;
+}  // namespace
+
+int sound_init() {
+    const int fps = frame_timing.frames_per_second > 0 ? frame_timing.frames_per_second : kFramesPerSecond;
+    const int master = frame_timing.master_clock > 0 ? frame_timing.master_clock : kMasterClock;
+    samples_per_frame = kRate / fps;
+    // The chips live for the process; a later start-up in the same process
+    // reuses them.
+    if (ym2612_chip_count() == 0 && ym2612_init(kChips, master / 7, kRate) != 0) return 1;
+    // PSG: the decoder is connected to the tone output in deferred mode here.
+    sound_reset();
+    // Keyboard focus stays with the main window: the audio layer never takes it.
+    stream_open(main_window);
+    // PSG: the tone output starts here at 22050 Hz with 72 buffers.
+    return 0;
+}
+
+void sound_reset() { ym2612_reset(0); }
+
+void sound_line() {
+    const unsigned lines = static_cast<unsigned>(frame_timing.lines_per_frame);
+    const unsigned line = static_cast<unsigned>(frame_timing.line);
+    const unsigned samples = static_cast<unsigned>(samples_per_frame);
+    if (lines == 0 || line >= lines) return;
+    unsigned start = line * samples / lines;
+    unsigned end = (line + 1) * samples / lines;
+    if (end > 1764) end = 1764;
+    if (end > start)
+        ym2612_update(0, sound_buffers.left + start, sound_buffers.right + start, static_cast<int>(end - start));
+}
+
+void sound_frame() {
+    // PSG: the frame's changes go to the tone output here (psg_flush, mode 1).
+    stream_write_block(sound_buffers.left, sound_buffers.right);
+}
+
+void sound_shutdown() {
+    // PSG: the tone output stops here.
+    stream_close();
+}

@@ -1,0 +1,209 @@
+// Register decoding through the ports: which writes change which fields, and
+// which change nothing at all.
+#include "fm_test_util.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+struct snapshot {
+    std::vector<unsigned char> bytes;
+    explicit snapshot(const fm_chip& chip) : bytes(sizeof chip) { std::memcpy(bytes.data(), &chip, sizeof chip); }
+    bool same_as(const fm_chip& chip) const { return std::memcmp(bytes.data(), &chip, sizeof chip) == 0; }
+};
+
+// Writes (port, value) in order.
+using writes = std::vector<std::pair<int, int>>;
+
+struct no_effect_case {
+    const char* what;
+    writes w;
+};
+
+TEST(FmRegisters, WritesThatChangeNothing) {
+    const no_effect_case cases[] = {
+        {"data before any address: register 0 of bank 0", {{1, 0x55}}},
+        {"bank 1 A8-AE", {{2, 0xA8}, {3, 0x12}, {2, 0xA9}, {3, 0x34}, {2, 0xAC}, {3, 0x3F}, {2, 0xAE}, {3, 0x22}}},
+        {"bank 1 0x20-0x2F", {{2, 0x27}, {3, 0xFF}, {2, 0x28}, {3, 0xF0}, {2, 0x2B}, {3, 0x80}, {2, 0x2A}, {3, 0x7F},
+                              {2, 0x24}, {3, 0xFF}, {2, 0x26}, {3, 0x10}}},
+        {"key on of channel code 3", {{0, 0x28}, {1, 0xF3}, {1, 0xF7}}},
+        {"channel registers with low bits 3",
+         {{0, 0x33}, {1, 0x7F}, {0, 0x43}, {1, 0x00}, {0, 0x53}, {1, 0x1F}, {0, 0xA3}, {1, 0xFF}, {0, 0xA7}, {1, 0x3F},
+          {0, 0xB3}, {1, 0x07}, {0, 0xB7}, {1, 0x00}, {2, 0xB3}, {3, 0x07}}},
+        {"unused mode registers", {{0, 0x20}, {1, 0xFF}, {0, 0x21}, {1, 0xFF}, {0, 0x22}, {1, 0x0F}, {0, 0x23}, {1, 0xFF},
+                                   {0, 0x29}, {1, 0xFF}, {0, 0x2C}, {1, 0xFF}, {0, 0x2F}, {1, 0xFF}}},
+        {"B8-BF and C0 up", {{0, 0xB8}, {1, 0xFF}, {0, 0xBE}, {1, 0xFF}, {0, 0xC0}, {1, 0xFF}, {0, 0xFF}, {1, 0xFF}}},
+        {"registers below 0x20", {{0, 0x00}, {1, 0xFF}, {0, 0x1F}, {1, 0xFF}}},
+    };
+    for (const auto& c : cases) {
+        fm_chip& chip = fm_fresh_chip();
+        chip.address0 = 0;   // as after power-on
+        chip.address1 = 0;
+        ym2612_write(0, 0, 0x00);
+        ym2612_write(0, 2, 0x00);
+        snapshot before(chip);
+        for (auto [port, value] : c.w) ym2612_write(0, port, value);
+        // Restore the latches the case moved; everything else must be unchanged.
+        chip.address0 = 0;
+        chip.address1 = 0;
+        EXPECT_TRUE(before.same_as(chip)) << c.what;
+    }
+}
+
+struct effect_case {
+    const char* what;
+    writes w;
+    std::function<void(const fm_chip&)> check;
+};
+
+TEST(FmRegisters, DecodedFields) {
+    const effect_case cases[] = {
+        {"TL 0x7F gives 4095", {{0, 0x40}, {1, 0x7F}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].tl, 4095); EXPECT_EQ(c.channels[0].op[0].level, 4095); }},
+        {"TL 0x01 gives 32, bit 7 ignored", {{0, 0x4D}, {1, 0x81}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].op[3].tl, 32); }},
+        {"bank 1 reaches channel 4", {{2, 0x42}, {3, 0x10}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].op[0].tl, (16 * 129) >> 2); EXPECT_EQ(c.channels[2].op[0].tl, 0); }},
+        {"multiple and detune mark the channel", {{0, 0x39}, {1, 0x7F}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[1].op[2].mul, 30);
+             EXPECT_EQ(c.channels[1].op[2].detune, 7);
+             EXPECT_EQ(c.channels[1].op[0].step, -1);
+         }},
+        {"attack rate and key scale", {{0, 0x50}, {1, 0xDF}},
+         [](const fm_chip& c) {
+             const fm_operator& op = c.channels[0].op[0];
+             EXPECT_EQ(op.ks_shift, 0);
+             EXPECT_EQ(op.rate_start[FM_RATE_ATTACK], c.fm_attack_rates.data() + 62);
+             EXPECT_EQ(op.attack_step, c.fm_attack_rates[62 + op.ks_index]);
+         }},
+        {"rate 0 selects the zero table", {{0, 0x60}, {1, 0x20}, {0, 0x70}, {1, 0xE0}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_DECAY], fm_zero_rates.data());
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_SUSTAIN], fm_zero_rates.data());
+         }},
+        {"decay and sustain rates", {{0, 0x61}, {1, 0x0A}, {0, 0x71}, {1, 0x1F}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_DECAY], c.fm_decay_rates.data() + 20);
+             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_SUSTAIN], c.fm_decay_rates.data() + 62);
+         }},
+        {"sustain level and release", {{0, 0x80}, {1, 0xF3}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[0].op[0].sl, 0x1F800000);
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_RELEASE], c.fm_decay_rates.data() + 14);
+         }},
+        {"release 0 is never the zero table", {{0, 0x84}, {1, 0x20}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[0].op[1].sl, 0x11000000);
+             EXPECT_EQ(c.channels[0].op[1].rate_start[FM_RATE_RELEASE], c.fm_decay_rates.data() + 2);
+         }},
+        {"SSG mode keeps 4 bits", {{0, 0x9C}, {1, 0xFB}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[3].ssg, 0xB); }},
+        {"frequency: high byte latched, low byte applies", {{0, 0xA4}, {1, 0x22}, {0, 0xA0}, {1, 0x69}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[0].fnum_high, 0x22);
+             EXPECT_EQ(c.channels[0].fc, c.fm_fnum_table[0x269] >> 3);
+             EXPECT_EQ(c.channels[0].key_code, 16);
+             EXPECT_EQ(c.channels[0].op[0].step, -1);
+         }},
+        {"frequency high byte alone changes nothing yet", {{0, 0xA5}, {1, 0x3F}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].fc, 0); EXPECT_EQ(c.channels[1].fnum_high, 0x3F); }},
+        {"block 7 top key code", {{2, 0xA6}, {3, 0x3F}, {2, 0xA2}, {3, 0xFF}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].key_code, 31); EXPECT_EQ(c.channels[5].fc, c.fm_fnum_table[2047]); }},
+        {"channel 3 extra frequencies", {{0, 0xAD}, {1, 0x1C}, {0, 0xA9}, {1, 0x80}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.ch3_fnum_high[1], 0x1C);
+             EXPECT_EQ(c.ch3_fc[1], c.fm_fnum_table[0x480] >> 4);
+             EXPECT_EQ(c.ch3_key_code[1], (3 << 2) | 3);
+             EXPECT_EQ(c.channels[2].op[0].step, -1);
+             EXPECT_EQ(c.channels[1].fc, 0);
+         }},
+        {"algorithm and feedback", {{0, 0xB0}, {1, 0x3D}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].algorithm, 5); EXPECT_EQ(c.channels[0].feedback, 1); }},
+        {"feedback 1 shifts by 7", {{0, 0xB1}, {1, 0x08}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].feedback, 7); EXPECT_EQ(c.channels[1].algorithm, 0); }},
+        {"pan left only", {{0, 0xB4}, {1, 0x80}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].pan, 2); }},
+        {"pan right only, sensitivities ignored", {{2, 0xB6}, {3, 0x7F}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[5].pan, 1); }},
+        {"DAC value and enable", {{0, 0x2A}, {1, 0x80}, {0, 0x2B}, {1, 0xFF}},
+         [](const fm_chip& c) { EXPECT_EQ(c.dac_value, 0x80 << 18); EXPECT_EQ(c.dac_enable, 0x80); }},
+        {"timer A value from 0x24 and 0x25", {{0, 0x24}, {1, 0xFF}, {0, 0x25}, {1, 0xFE}},
+         [](const fm_chip& c) { EXPECT_EQ(c.timer_a_value, 0x3FE); }},
+        {"several data bytes after one address", {{0, 0x24}, {1, 0x01}, {1, 0x02}, {1, 0x80}},
+         [](const fm_chip& c) { EXPECT_EQ(c.timer_a_value, 0x200); }},
+        {"key on 0xF0 keys channel 1", {{0, 0x28}, {1, 0xF0}},
+         [](const fm_chip& c) {
+             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
+             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+         }},
+        {"key on 0xF4 keys channel 4", {{0, 0x28}, {1, 0xF4}},
+         [](const fm_chip& c) {
+             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
+             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+         }},
+        {"key bits 4-7 are operators 1, 2, 3, 4", {{0, 0x28}, {1, 0x21}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[1].op[2].env_state, FM_ENV_ATTACK);   // operator 2 sits in slot 2
+             EXPECT_EQ(c.channels[1].op[1].env_state, FM_ENV_OFF);
+         }},
+        {"SSG bit 3 starts the SSG attack", {{0, 0x90}, {1, 0x08}, {0, 0x28}, {1, 0x10}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].env_state, FM_ENV_SSG_ATTACK); }},
+    };
+    for (const auto& c : cases) {
+        fm_chip& chip = fm_fresh_chip();
+        for (auto [port, value] : c.w) ym2612_write(0, port, value);
+        SCOPED_TRACE(c.what);
+        c.check(chip);
+    }
+}
+
+TEST(FmRegisters, StatusReadsTheSameAtAllPorts) {
+    fm_chip& chip = fm_fresh_chip();
+    for (int status : {0, 1, 2, 3}) {
+        chip.status = status;
+        for (int port = 0; port < 8; ++port) EXPECT_EQ(ym2612_read(0, port), status) << port;
+    }
+}
+
+TEST(FmRegisters, TotalLevelDoesNotMoveChannel3InCsmMode) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x27, 0x80);
+    fm_reg(0x42, 0x40);    // channel 3 operator 1
+    fm_reg(0x41, 0x40);    // channel 2 operator 1
+    EXPECT_EQ(chip.channels[2].op[0].tl, (64 * 129) >> 2);
+    EXPECT_EQ(chip.channels[2].op[0].level, 0);
+    EXPECT_EQ(chip.channels[1].op[0].level, (64 * 129) >> 2);
+    fm_reg(0x27, 0x00);
+    fm_reg(0x42, 0x40);
+    EXPECT_EQ(chip.channels[2].op[0].level, (64 * 129) >> 2);
+}
+
+TEST(FmRegisters, ResetRestoresPowerOnState) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_single_operator_voice(0, 4, 1083, 0x80);
+    fm_key(0, 0xF);
+    fm_reg(0x2B, 0x80);
+    fm_reg(0x2A, 0x40);
+    fm_reg(0x27, 0xC5);
+    fm_run_single(10);
+    ym2612_reset(0);
+    EXPECT_EQ(chip.mode, 0);
+    EXPECT_EQ(chip.status, 0);
+    EXPECT_EQ(chip.irq_mask, 3);
+    EXPECT_EQ(chip.timer_a_counter, 0);
+    EXPECT_EQ(chip.dac_enable, 0);
+    EXPECT_EQ(chip.dac_value, 0x40 << 18);   // left as it was
+    for (const auto& ch : chip.channels) {
+        EXPECT_EQ(ch.pan, 3);
+        EXPECT_EQ(ch.algorithm, 0);
+        EXPECT_EQ(ch.fc, 0);
+        for (const auto& op : ch.op) {
+            EXPECT_EQ(op.env_state, FM_ENV_OFF);
+            EXPECT_EQ(op.env_counter, 0x30000000);
+            EXPECT_EQ(op.env_end, 0x30000001);
+            EXPECT_EQ(op.tl, 0);
+        }
+    }
+    auto s = fm_render(64);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(s.left[i] | s.right[i], 0);
+}
+}  // namespace

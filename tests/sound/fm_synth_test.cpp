@@ -1,0 +1,191 @@
+// Synthesis: pitch, panning, algorithms, feedback, clamping, the DAC and the
+// phase step of a frequency number 0. The tone cases drive the same register
+// writes as the fm_tone cartridge.
+#include "fm_test_util.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+// Frequency in Hz from interpolated rising zero crossings.
+double measured_frequency(const std::vector<int16_t>& s, int rate) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double t = (i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            else ++crossings;
+            last = t;
+        }
+    }
+    if (crossings == 0) return 0;
+    return crossings * rate / (last - first);
+}
+
+int peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+}
+
+struct tone_case {
+    int channel, block, fnum;
+    double hz;   // fnum * 2^(block - 1) * 7670442 / 144 / 2^20
+};
+
+TEST(FmSynth, PitchFollowsBlockAndFrequencyNumber) {
+    for (tone_case c : {tone_case{0, 4, 1083, 440.0}, {3, 4, 1083, 440.0}, {5, 2, 1083, 110.0}, {1, 5, 1214, 986.0},
+                        {2, 3, 644, 130.9}}) {
+        double expected = c.fnum * std::ldexp(1.0, c.block - 1) * 7670442.0 / 144 / 1048576.0;
+        ASSERT_NEAR(expected, c.hz, c.hz * 0.01);
+        fm_fresh_chip();
+        fm_single_operator_voice(c.channel, c.block, c.fnum, 0xC0);
+        fm_key(c.channel, 0x8);
+        auto s = fm_render(22050);
+        EXPECT_NEAR(measured_frequency(s.left, 22050), expected, expected * 0.01) << c.channel;
+        EXPECT_GT(peak(s.left), 15000);
+    }
+}
+
+TEST(FmSynth, PanBitsChooseTheSides) {
+    struct pan_case { int bits; bool left, right; };
+    for (pan_case c : {pan_case{0xC0, true, true}, {0x80, true, false}, {0x40, false, true}, {0x00, false, false}}) {
+        fm_chip& chip = fm_fresh_chip();
+        fm_single_operator_voice(4, 4, 1083, c.bits);
+        fm_key(4, 0x8);
+        auto s = fm_render(1000);
+        EXPECT_EQ(peak(s.left) > 15000, c.left) << c.bits;
+        EXPECT_EQ(peak(s.right) > 15000, c.right) << c.bits;
+        if (c.left) EXPECT_EQ(peak(s.right) == 0, !c.right);
+        if (c.left && c.right) EXPECT_EQ(s.left, s.right);
+        // The envelope runs whatever the pan: attack, then decay, now holding
+        // at the sustain level (0) with no second decay.
+        EXPECT_EQ(chip.channels[4].op[3].env_state, FM_ENV_SUSTAIN);
+        EXPECT_EQ(chip.channels[4].op[3].env_counter, 0x10000000);
+    }
+}
+
+TEST(FmSynth, KeyOffDecaysToSilence) {
+    fm_fresh_chip();
+    fm_single_operator_voice(0, 4, 1083, 0xC0, 8);
+    fm_key(0, 0x8);
+    fm_render(2000);
+    fm_key(0, 0x0);
+    auto s = fm_render(22050);
+    EXPECT_GT(peak({s.left.begin(), s.left.begin() + 100}), 10000);
+    int last_sound = 0;
+    for (int i = 0; i < 22050; ++i)
+        if (s.left[i] != 0) last_sound = i;
+    EXPECT_LT(last_sound, 22050 / 2);
+    int quarter1 = peak({s.left.begin(), s.left.begin() + 1000});
+    int quarter2 = peak({s.left.begin() + 1000, s.left.begin() + 2000});
+    EXPECT_LT(quarter2, quarter1);
+}
+
+// Operators audible alone and in pairs under each algorithm: a carrier is
+// heard alone; a modulator changes what its carrier plays; an operator that
+// feeds a silent operator changes nothing.
+TEST(FmSynth, AlgorithmsConnectTheOperators) {
+    auto render = [](int algorithm, int audible_ops) {
+        fm_fresh_chip();
+        fm_single_operator_voice(0, 4, 1083, 0xC0);
+        fm_reg(0xB0, algorithm);
+        for (int n = 0; n < 4; ++n) fm_reg(0x40 + 4 * fm::kOpSlot[n], (audible_ops >> n) & 1 ? 0x00 : 0x7F);
+        fm_key(0, 0xF);
+        return fm_render(500).left;
+    };
+    const int carriers[8] = {0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF};
+    for (int alg = 0; alg < 8; ++alg)
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(peak(render(alg, 1 << n)) > 0, ((carriers[alg] >> n) & 1) != 0) << "alg " << alg << " op " << n + 1;
+
+    struct pair_case { int alg, modulator, carrier; bool changes; };
+    const pair_case pairs[] = {
+        {0, 3, 4, true}, {0, 1, 4, false}, {1, 3, 4, true}, {1, 1, 4, false}, {2, 1, 4, true}, {2, 2, 4, false},
+        {3, 2, 4, true}, {3, 1, 4, false}, {3, 3, 4, true}, {4, 1, 2, true}, {4, 3, 4, true}, {4, 1, 4, false},
+        {5, 1, 2, true}, {5, 1, 3, true}, {5, 1, 4, true}, {6, 1, 2, true}, {6, 1, 3, false}, {6, 1, 4, false},
+    };
+    for (pair_case p : pairs) {
+        auto alone = render(p.alg, 1 << (p.carrier - 1));
+        auto both = render(p.alg, (1 << (p.carrier - 1)) | (1 << (p.modulator - 1)));
+        EXPECT_EQ(alone != both, p.changes) << "alg " << p.alg << " op " << p.modulator << "->" << p.carrier;
+    }
+}
+
+TEST(FmSynth, FeedbackChangesOperator1) {
+    auto render = [](int b0) {
+        fm_fresh_chip();
+        fm_single_operator_voice(0, 4, 1083, 0xC0);
+        fm_reg(0xB0, b0);
+        fm_reg(0x40, 0x00);
+        fm_reg(0x4C, 0x7F);
+        fm_key(0, 0x1);
+        return fm_render(500).left;
+    };
+    auto plain = render(0x07);
+    EXPECT_GT(peak(plain), 15000);
+    EXPECT_NE(render(0x3F), plain);
+    EXPECT_NE(render(0x3F), render(0x0F));
+}
+
+TEST(FmSynth, FourFullOperatorsReachTheClamp) {
+    fm_fresh_chip();
+    fm_single_operator_voice(0, 4, 1083, 0xC0);
+    for (int slot = 0; slot < 4; ++slot) fm_reg(0x40 + 4 * slot, 0x00);
+    fm_key(0, 0xF);
+    auto s = fm_render(1000);
+    int top = 0, bottom = 0;
+    for (int16_t v : s.left) {
+        top += v == 32767;
+        bottom += v == -32768;
+    }
+    EXPECT_GT(top, 10);
+    EXPECT_GT(bottom, 10);
+}
+
+TEST(FmSynth, DacReplacesChannel6) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_single_operator_voice(5, 4, 1083, 0x80);   // left only
+    fm_key(5, 0x8);
+    fm_render(10);
+    const fm_operator before = chip.channels[5].op[3];
+    fm_reg(0x2A, 0x80);
+    fm_reg(0x2B, 0x80);
+    auto s = fm_render(300);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(s.left[i], 8192) << i;
+        ASSERT_EQ(s.right[i], 0) << i;
+    }
+    EXPECT_EQ(chip.channels[5].op[3].phase, before.phase);
+    EXPECT_EQ(chip.channels[5].op[3].env_counter, before.env_counter);
+    // Another channel adds to the DAC's constant.
+    fm_single_operator_voice(0, 4, 1083, 0xC0);
+    fm_key(0, 0x8);
+    s = fm_render(300);
+    EXPECT_NE(s.left, std::vector<int16_t>(300, 8192));
+    EXPECT_EQ(s.right[100] + 8192, s.left[100]);
+}
+
+TEST(FmSynth, FrequencyNumberZeroStepsByTheDetune) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x30, 0x51);   // detune row 5, multiple 1
+    fm_reg(0xA4, 0x08);   // block 1, fn 0: key code 4
+    fm_reg(0xA0, 0x00);
+    fm_run_single(1);
+    EXPECT_EQ(chip.channels[0].op[0].step, -19 * 2);
+    EXPECT_EQ(chip.channels[0].op[0].step, chip.fm_detune_table[5][4] * fm_multiple_table[1]);
+}
+
+TEST(FmSynth, RegisterChangesApplyAtTheNextCall) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_single_operator_voice(0, 4, 1083, 0xC0);
+    fm_run_single(1);
+    int32_t step = chip.channels[0].op[3].step;
+    fm_reg(0xA0, 0x00);
+    EXPECT_EQ(chip.channels[0].op[0].step, -1);
+    EXPECT_EQ(chip.channels[0].op[3].step, step);
+    fm_run_single(1);
+    EXPECT_NE(chip.channels[0].op[3].step, step);
+    EXPECT_NE(chip.channels[0].op[0].step, -1);
+}
+}  // namespace

@@ -1,0 +1,158 @@
+// Timers A and B counted in samples, the status flags and IRQ flag, and CSM
+// keying of channel 3 by timer A.
+#include "fm_test_util.h"
+#include <gtest/gtest.h>
+
+namespace {
+// Samples until the first status change, rendering one sample per call.
+int samples_until_status(int limit) {
+    for (int i = 1; i <= limit; ++i) {
+        fm_run_single(1);
+        if (ym2612_read(0, 0) != 0) return i;
+    }
+    return -1;
+}
+
+struct period_case {
+    int value;
+    int samples;   // ceil(count / 9894)
+};
+
+TEST(FmTimers, TimerAPeriodInSamples) {
+    // (1024 - A) * 4096 / 9894, rounded up.
+    for (period_case c : {period_case{0, 424}, {1, 424}, {512, 212}, {1000, 10}, {1022, 1}, {1023, 1}}) {
+        fm_fresh_chip();
+        fm_reg(0x24, c.value >> 2);
+        fm_reg(0x25, c.value & 3);
+        fm_reg(0x27, 0x05);
+        EXPECT_EQ(samples_until_status(2000), c.samples) << "A=" << c.value;
+        EXPECT_EQ(ym2612_read(0, 0), 1);
+    }
+}
+
+TEST(FmTimers, TimerBPeriodInSamples) {
+    // (256 - B) * 65536 / 9894, rounded up.
+    for (period_case c : {period_case{0, 1696}, {200, 371}, {255, 7}}) {
+        fm_fresh_chip();
+        fm_reg(0x26, c.value);
+        fm_reg(0x27, 0x0A);
+        EXPECT_EQ(samples_until_status(4000), c.samples) << "B=" << c.value;
+        EXPECT_EQ(ym2612_read(0, 0), 2);
+    }
+}
+
+TEST(FmTimers, TimerBCountsWholeUpdateCalls) {
+    fm_fresh_chip();
+    fm_reg(0x26, 0);
+    fm_reg(0x27, 0x0A);
+    int16_t l[1764], r[1764];
+    ym2612_update(0, l, r, 1695);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    fm_fresh_chip();
+    fm_reg(0x26, 0);
+    fm_reg(0x27, 0x0A);
+    ym2612_update(0, l, r, 1696);
+    EXPECT_EQ(ym2612_read(0, 0), 2);
+}
+
+TEST(FmTimers, FlagResetRearmAndIrq) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x24, 0xFF);
+    fm_reg(0x25, 0x03);   // A = 1023
+    fm_reg(0x27, 0x15);
+    fm_run_single(1);
+    EXPECT_EQ(ym2612_read(0, 0), 1);
+    EXPECT_EQ(chip.irq, 1);
+    EXPECT_EQ(chip.timer_a_counter, 0);   // stopped by its overflow
+    // 0x15 again: flag cleared and timer re-armed.
+    EXPECT_EQ(ym2612_write(0, 1, 0x15), 0);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    fm_run_single(1);
+    EXPECT_EQ(ym2612_read(0, 0), 1);
+    // 0x10 only clears: no more overflows.
+    ym2612_write(0, 1, 0x10);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    fm_run_single(5);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+}
+
+TEST(FmTimers, DisabledFlagStillStopsTheTimer) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x26, 255);
+    fm_reg(0x27, 0x02);   // load B, flag not enabled
+    fm_run_single(10);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    EXPECT_EQ(chip.timer_b_counter, 0);
+}
+
+TEST(FmTimers, RunningTimerIsNotRestartedByALoadBit) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x27, 0x01);   // A = 0: 424 samples
+    fm_run_single(100);
+    int32_t counter = chip.timer_a_counter;
+    fm_reg(0x25, 0x03);
+    fm_reg(0x27, 0x01);
+    EXPECT_EQ(chip.timer_a_counter, counter);
+    fm_reg(0x27, 0x00);   // nor stopped by a clear load bit
+    EXPECT_EQ(chip.timer_a_counter, counter);
+}
+
+TEST(FmTimers, IrqFlagFollowsTheMask) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_reg(0x24, 0xFF);
+    fm_reg(0x25, 0x03);
+    fm_reg(0x26, 0xFF);
+    fm_reg(0x27, 0x0F);
+    fm_run_single(7);
+    EXPECT_EQ(ym2612_read(0, 0), 3);
+    EXPECT_EQ(chip.irq, 1);
+    fm_reg(0x27, 0x10);   // clears A; B still up
+    EXPECT_EQ(chip.irq, 1);
+    fm_reg(0x27, 0x20);
+    EXPECT_EQ(chip.irq, 0);
+}
+
+TEST(FmCsm, TimerAOverflowKeysChannel3) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_single_operator_voice(2, 4, 1083, 0xC0);
+    fm_reg(0x24, 0xFF);
+    fm_reg(0x25, 0x02);   // A = 1022: overflow after one sample
+    fm_reg(0x27, 0x81);   // CSM, load A; the flag itself stays off
+    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+    fm_run_single(1);
+    for (const auto& op : chip.channels[2].op) {
+        EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
+        EXPECT_EQ(op.phase, 0u);
+        EXPECT_EQ(op.level, op.tl);
+    }
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    // Key-on writes for channel 3 are ignored in CSM mode; other channels work.
+    fm_key(2, 0x0);
+    fm_key(1, 0xF);
+    for (const auto& op : chip.channels[2].op) EXPECT_NE(op.env_state, FM_ENV_RELEASE);
+    for (const auto& op : chip.channels[1].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
+    // The operators run on; the next overflow restarts their phase.
+    fm_run_single(3);
+    EXPECT_NE(chip.channels[2].op[3].phase, 0u);
+    fm_reg(0x27, 0x81);
+    fm_run_single(1);
+    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.phase, 0u);
+}
+
+TEST(FmCsm, SeparateFrequenciesFollowTheExtraRegisters) {
+    fm_chip& chip = fm_fresh_chip();
+    fm_single_operator_voice(2, 4, 1083, 0xC0);
+    fm_reg(0xAD, 0x21); fm_reg(0xA9, 0x00);   // operator 1: block 4, fn 0x100
+    fm_reg(0xAE, 0x22); fm_reg(0xAA, 0x00);   // operator 2: fn 0x200
+    fm_reg(0xAC, 0x23); fm_reg(0xA8, 0x00);   // operator 3: fn 0x300
+    fm_reg(0x27, 0x40);
+    fm_reg(0x32, 0x01);   // mark channel 3 again under the new mode
+    fm_run_single(1);
+    const auto& ch = chip.channels[2];
+    const int mul = fm_multiple_table[1];
+    EXPECT_EQ(ch.op[0].step, (chip.fm_fnum_table[0x100] >> 3) * mul);
+    EXPECT_EQ(ch.op[2].step, (chip.fm_fnum_table[0x200] >> 3) * mul);
+    EXPECT_EQ(ch.op[1].step, (chip.fm_fnum_table[0x300] >> 3) * mul);
+    EXPECT_EQ(ch.op[3].step, (chip.fm_fnum_table[1083] >> 3) * mul);
+}
+}  // namespace
