@@ -24,7 +24,7 @@ CPU68K_INLINE uint32_t shift_with_flags(uint32_t v, uint32_t c, uint32_t& f) {
         if constexpr (K == shift_kind::asl) {
             if (c >= n) overflow = v != 0;
             else if (c) {
-                uint32_t top = m & ~(m >> (c + 1));  // the c + 1 most significant bits
+                uint32_t top = m & ~uint32_t(uint64_t(m) >> (c + 1));  // the c + 1 most significant bits
                 overflow = (v & top) != 0 && (v & top) != top;
             }
         }

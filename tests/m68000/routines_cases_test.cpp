@@ -137,6 +137,8 @@ TEST_F(routine_cases, shifts_and_rotates) {
         {"LSL.W D1,D0 by 17", {0xE368}, {{D0, 0xAAAA0001}, {D1, 17}}, kS | X | C, {{D0, 0xAAAA0000}}, kS | Z},
         {"LSR.L D1,D0 by 33", {0xE2A8}, {{D0, 0xFFFFFFFF}, {D1, 33}}, kS | X, {{D0, 0}}, kS | Z},
         {"ASL.B #2 of 0x40", {0xE500}, {{D0, 0x40}}, kS, {{D0, 0}}, kS | X | Z | V | C},
+        {"ASL.L D1,D0 by 31: V over all 32 bits", {0xE3A0}, {{D0, 0x18088425}, {D1, 0x1F}}, kS,
+         {{D0, 0x80000000}}, kS | N | V},
         {"ASL.L D1,D0 by 40", {0xE3A0}, {{D0, 1}, {D1, 40}}, kS, {{D0, 0}}, kS | Z | V},
         {"ASL.W (A0) memory", {0xE1D0}, {{A0, 0x3000}}, kS, {}, kS | N | V, {{0x3000, 2, 0x4000}},
          {{0x3000, 2, 0x8000}}},
