@@ -6,15 +6,20 @@
 #include "frontend/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
+#include "memory/memz80.h"
 #include "present/present.h"
 #include "video/vdp.h"
+#include "z80/cpuz80.h"
 
 bool machine_init_modules() {
     if (int r = mem68k_init(); r != 0) {
         fatal_error("Failed to initialise mem68k module (%d)", r);
         return false;
     }
-    // memz80 joins here.
+    if (int r = memz80_init(); r != 0) {
+        fatal_error("Failed to initialise memz80 module (%d)", r);
+        return false;
+    }
     if (int r = vdp_init(); r != 0) {
         fatal_error("Failed to initialise vdp module (%d)", r);
         return false;
@@ -23,7 +28,10 @@ bool machine_init_modules() {
         fatal_error("Failed to initialise cpu68k module (%d)", r);
         return false;
     }
-    // cpuz80: added as the module lands.
+    if (int r = cpuz80_init(); r != 0) {
+        fatal_error("Failed to initialise cpuz80 module (%d)", r);
+        return false;
+    }
     return !fatal_error_raised();
 }
 
@@ -35,7 +43,8 @@ void machine_present_shutdown() { present_shutdown(); }
 void machine_reset() {
     vdp_reset();
     cpu68k_reset();
-    // cpuz80_reset, sound_reset: added as the modules land.
+    cpuz80_reset();
+    // sound_reset: added as the module lands.
 }
 
 bool machine_can_run_frames() { return true; }

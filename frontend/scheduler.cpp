@@ -6,6 +6,7 @@
 #include "m68000/cpu68k.h"
 #include "present/present.h"
 #include "video/vdp.h"
+#include "z80/cpuz80.h"
 
 frame_timing_t frame_timing;
 
@@ -17,9 +18,9 @@ constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: cycles_per_
 void end_of_frame() {
     frame_end_present();
     // sound_frame() joins here with the sound module.
-    // cpuz80_frame_interrupt() joins here with the Z80 module.
+    cpuz80_frame_interrupt();
     vdp_frame_start();
-    // cpuz80_frame_restart() joins here with the Z80 module.
+    cpuz80_frame_restart();
     cpu68k_clocks = 0;
     frame_timing.frame += 1;
 }
@@ -72,7 +73,7 @@ void scheduler_check() {
     if (cpu68k_clocks < frame_timing.event_clock[k]) return;
     frame_timing.next_event = (k + 1) % 5;
     frame_timing.event_clock[k] += static_cast<uint32_t>(frame_timing.cycles_per_line);
-    // cpuz80_sync() joins here with the Z80 module: it catches up before every event.
+    cpuz80_sync();   // the Z80 catches up before every event's work
     int line = frame_timing.line;
     switch (k) {
     case 0:

@@ -195,7 +195,7 @@ uint32_t z80_execute(int32_t budget) {
             break;
         }
         if (z.remaining < 0) break;
-        try_latched(z);
+        if (try_latched(z) && z.remaining < 0) break;
     }
     add_cycles(static_cast<int64_t>(z.mark) - z.remaining);
     store(z);

@@ -1,0 +1,101 @@
+// Z80 scheduling and bus control: module state, the range lists (every data
+// access through memz80, ports answering 0), and the catch-up rule.
+#include "z80/cpuz80.h"
+#include <cstring>
+#include "m68000/cpu68k.h"
+#include "memory/memz80.h"
+#include "z80/z80.h"
+
+// The only definition of the Z80 image; the 68000 map reaches it too.
+uint8_t z80_ram[0x10000];
+uint32_t z80_bank;
+uint32_t z80_running;
+uint32_t z80_reset_held;
+uint32_t z80_sync_clock;
+
+namespace {
+
+z80_context context;
+
+uint32_t port_in(uint32_t, const z80_port_range*) { return 0; }
+void port_out(uint32_t, uint32_t, const z80_port_range*) {}
+
+const z80_range read_ranges[] = {{0x0000, 0xFFFF, {.read = memz80_read}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_range write_ranges[] = {{0x0000, 0xFFFF, {.write = memz80_write}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_port_range in_ranges[] = {{0x00, 0xFF, {.in = port_in}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_port_range out_ranges[] = {{0x00, 0xFF, {.out = port_out}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+
+}  // namespace
+
+int cpuz80_init() {
+    cpuz80_reset();
+    return 0;
+}
+
+// After a reset the Z80 is out of reset but stopped: the 68000 program must
+// release the bus before it runs. The image is a static buffer, so there is
+// no allocation to fail.
+void cpuz80_reset() {
+    std::memset(z80_ram, 0, sizeof z80_ram);
+    context = z80_context{};
+    z80_bank = 0;
+    z80_running = 0;
+    z80_sync_clock = 0;
+    z80_reset_held = 0;
+    context.memory = z80_ram;
+    context.read_ranges = read_ranges;
+    context.write_ranges = write_ranges;
+    context.in_ranges = in_ranges;
+    context.out_ranges = out_ranges;
+    z80_set_context(&context);
+    z80_reset();
+}
+
+void cpuz80_reset_assert() {
+    z80_reset();
+    z80_reset_held = 1;
+}
+
+void cpuz80_reset_release() { z80_reset_held = 0; }
+
+void cpuz80_bus_request() {
+    cpuz80_sync();
+    z80_running = 0;
+}
+
+void cpuz80_bus_release() {
+    cpuz80_sync();
+    z80_running = 1;
+}
+
+// Nine writes, least significant bit first, set bits 15-23.
+uint32_t cpuz80_bank_write(uint8_t value) {
+    z80_bank = ((value & 1u) << 23) | ((z80_bank >> 1) & 0xFF8000u);
+    return z80_bank;
+}
+
+void cpuz80_sync() {
+    int32_t d = static_cast<int32_t>(cpu68k_clocks - z80_sync_clock);
+    if (d < 0) d = 0;
+    int32_t budget = static_cast<int32_t>((7 * static_cast<int64_t>(d)) / 16);
+    if (!z80_running || z80_reset_held) {
+        // The time passes without the Z80.
+        z80_sync_clock = cpu68k_clocks;
+        return;
+    }
+    z80_execute(budget);
+    int32_t e = z80_elapsed(1);
+    if (e <= budget) {
+        z80_sync_clock = cpu68k_clocks;
+    } else {
+        // An overrun, or an interrupt taken between slices: the sync point
+        // moves by what actually ran and may lie ahead of the 68000.
+        z80_sync_clock += static_cast<uint32_t>((16 * static_cast<int64_t>(e)) / 7);
+    }
+}
+
+void cpuz80_frame_interrupt() {
+    if (!z80_reset_held) z80_interrupt(0);
+}
+
+void cpuz80_frame_restart() { z80_sync_clock = 0; }
