@@ -1,9 +1,10 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
-//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] IMAGE
+//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [IMAGE]
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/report.h"
+#include "platform/tone_devices.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 namespace {
 void usage() {
-    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] IMAGE\n");
+    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -25,7 +26,7 @@ bool parse_number(const char* text, long long* out) {
 }
 
 // Options that later parts of the machine bring; refused until they exist.
-const char* const kNotYet[] = {"--screenshot", "--wav", "--psg-wav", "--dump"};
+const char* const kNotYet[] = {"--screenshot", "--wav", "--dump"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +45,15 @@ int main(int argc, char** argv) {
             ++i;
             if (a[2] == 'f') options.frame_limit = n;
             else log_set_print_level(static_cast<int>(n));
+            continue;
+        }
+        if (std::strcmp(a, "--psg-wav") == 0) {
+            // The PSG tone output's 8-bit stream, as the headless wave device plays it.
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velmora-run: --psg-wav needs a file name\n");
+                return 2;
+            }
+            plat_headless_wave_capture(argv[++i]);
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {
@@ -73,10 +83,7 @@ int main(int argc, char** argv) {
         }
         rest.push_back(argv[i]);
     }
-    if (rest.empty()) {
-        usage();
-        return 2;
-    }
+    // No image: the built-in demo cartridge (an empty path).
     std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
     auto start = std::chrono::steady_clock::now();
     int status = velmora_main(path.c_str(), options);

@@ -7,6 +7,7 @@
 #include "frontend/report.h"
 #include "frontend/scheduler.h"
 #include "m68000/cpu68k.h"
+#include "sound/psg.h"
 #include <cstring>
 
 vdp_state_t vdp_state;
@@ -385,7 +386,7 @@ void vdp_store_byte(uint32_t address, uint32_t value) {
     } else if (off <= 0x09) {
         log_message(1, "%08X [VDP] Byte store to hv counter 0x%X", pc(), off);
     } else if (off == 0x11) {
-        // psg_write joins here with the sound module: psg_write(value & 0xFF).
+        psg_write(static_cast<uint8_t>(value & 0xFF));
     } else {
         log_message(1, "%08X [VDP] Invalid memory store (byte) 0x%X", pc(), off);
     }
