@@ -17,6 +17,10 @@ struct plat_midi_out {
 namespace {
 plat_midi_out midi_device;
 
+// The library reports a missing sequencer on standard error; a missing MIDI
+// port is an ordinary outcome here (the tone output falls back), so stay quiet.
+void quiet_errors(const char*, int, const char*, int, const char*, ...) {}
+
 struct port_address {
     int client;
     int port;
@@ -54,6 +58,7 @@ int plat_midi_open(plat_midi_out** out, int device_id) {
     if (device_id != MIDI_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
     if (midi_device.open) return MMSYSERR_ALLOCATED;
     snd_seq_t* seq = nullptr;
+    snd_lib_error_set_handler(quiet_errors);
     if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return MMSYSERR_NODRIVER;
     snd_seq_set_client_name(seq, "Velmora");
     int port = snd_seq_create_simple_port(seq, "PSG", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
