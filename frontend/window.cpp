@@ -5,10 +5,10 @@
 #include "frontend/window.h"
 #include "frontend/bitmap.h"
 #include "frontend/frontend.h"
-#include "frontend/machine.h"
 #include "frontend/report.h"
 #include "memory/io.h"
 #include "platform/platform.h"
+#include "present/present.h"
 
 namespace {
 constexpr int kWindowWidth = 328;
@@ -50,7 +50,7 @@ void set_icon(plat_window* window) {
 // The presentation is released before the window goes and recreated after
 // the new one exists.
 void switch_full_screen(plat_window* window) {
-    machine_present_shutdown();
+    present_shutdown();
     plat_window_destroy(window);
     main_window = nullptr;
     full_screen = full_screen ? 0 : 1;
@@ -58,8 +58,8 @@ void switch_full_screen(plat_window* window) {
         fatal_error("Unable to create the main window.");
         return;
     }
-    machine_present_init();
-    // convert_palette(1) joins here with the presentation module.
+    present_init();
+    convert_palette(1);   // the new display may have another pixel format
 }
 }  // namespace
 

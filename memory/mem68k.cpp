@@ -8,6 +8,7 @@
 #include "memory/io.h"
 #include "memory/z80_area.h"
 #include "cartridge/cartridge.h"
+#include "video/vdp.h"
 
 mem68k_tables mem68k_map;
 
@@ -104,8 +105,20 @@ const mem68k_region mem68k_regions[] = {
      default_store<2>, default_store<4>},
     {0xA00, 0xA02, default_code, z80_area_fetch<1>, z80_area_fetch<2>, z80_area_fetch<4>, z80_area_store<1>,
      z80_area_store<2>, z80_area_store<4>},
+    // FM chip ports: answer as unmapped space until ym2612_read/ym2612_write join here.
+    {0xA04, 0xA05, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
+     default_store<2>, default_store<4>},
+    // Z80 bank register port: answers as unmapped space until cpuz80_bank_write joins here.
+    {0xA06, 0xA07, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
+     default_store<2>, default_store<4>},
     {0xA10, 0xA11, default_code, io_fetch_byte, io_fetch_word, io_fetch_long, io_store_byte, io_store_word,
      io_store_long},
+    // Z80 bus request and reset: answer as unmapped space until z80_running and the
+    // cpuz80_bus_request/release and cpuz80_reset_assert/release lines join here.
+    {0xA11, 0xA12, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
+     default_store<2>, default_store<4>},
+    {0xC00, 0xC01, default_code, vdp_fetch_byte, vdp_fetch_word, vdp_fetch_long, vdp_store_byte, vdp_store_word,
+     vdp_store_long},
     {0xFF0, 0x1000, ram_code, ram_fetch<1>, ram_fetch<2>, ram_fetch<4>, ram_store<1>, ram_store<2>, ram_store<4>},
     {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
