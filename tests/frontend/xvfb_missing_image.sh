@@ -16,8 +16,10 @@ err=$(mktemp)
 pid=$!
 box=""
 for _ in $(seq 100); do
-  # The box is the small window captioned "Velmora" (the main window is 328 x 267).
-  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /328x267/ {print $1; exit}')
+  # The box is the newest (topmost, so last listed) window captioned "Velmora"
+  # that is neither the 328 x 267 main window nor the 640 x 439 splash.
+  box=$(xwininfo -root -children 2>/dev/null |
+        awk '/"Velmora"/ && $0 !~ /328x267|640x439/ {last = $1} END {print last}')
   [ -n "$box" ] && break
   sleep 0.1
 done
