@@ -1,0 +1,51 @@
+// 68000 speed: runs the cpu_bench_reg and cpu_bench_mem cartridges through
+// cpu68k_frame (with the machine's line scheduler, as in play) and prints
+// emulated instructions and cycles per host second for each mix.
+//   bench_cpu68k [FRAMES]   (the cartridges come from the carts target)
+#include "cartridge/cartridge.h"
+#include "frontend/machine.h"
+#include "frontend/report.h"
+#include "frontend/scheduler.h"
+#include "m68000/cpu68k.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+struct mix { const char* cart; const char* name; double instructions_per_round; };
+// Instructions per round of each cartridge's loop (see their sources).
+const mix kMixes[] = {
+    {"cpu_bench_reg", "register-heavy", 11003.0},
+    {"cpu_bench_mem", "memory-heavy", 1799.0},
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 1200;
+    if (!machine_init_modules()) return 1;
+    for (const mix& m : kMixes) {
+        char path[512];
+        std::snprintf(path, sizeof path, "%s/carts/%s.bin", VELMORA_BINARY_DIR, m.cart);
+        if (const char* failure = cartridge_load(path)) {
+            std::printf("%s: %s (%s; build the carts target)\n", m.name, failure, path);
+            return 1;
+        }
+        cpu68k_frame();   // warm the block cache
+        const uint32_t rounds_before = cpu68k_regs_state.regs[7];
+        uint64_t cycles = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            cpu68k_frame();
+            // The frame's cycles: the scheduler ends it after the last line's last event.
+            cycles += static_cast<uint64_t>(frame_timing.cycles_per_line) * frame_timing.lines_per_frame - 30;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rounds = cpu68k_regs_state.regs[7] - rounds_before;
+        const double instructions = rounds * m.instructions_per_round;
+        std::printf("%-15s %6d frames in %.3f s: %7.1f M instructions/s, %7.1f M cycles/s (%.1f frames/s)%s\n", m.name,
+                    frames, seconds, instructions / seconds / 1e6, cycles / seconds / 1e6, frames / seconds,
+                    fatal_error_raised() ? " [fatal error raised]" : "");
+        cartridge_unload();
+    }
+    return 0;
+}
