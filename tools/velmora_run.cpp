@@ -1,10 +1,11 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
-//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [IMAGE]
+//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/report.h"
 #include "platform/tone_devices.h"
+#include "tools/run_outputs.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 
 namespace {
 void usage() {
-    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [IMAGE]\n");
+    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -26,7 +27,7 @@ bool parse_number(const char* text, long long* out) {
 }
 
 // Options that later parts of the machine bring; refused until they exist.
-const char* const kNotYet[] = {"--screenshot", "--wav", "--dump"};
+const char* const kNotYet[] = {"--wav"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     options.frame_limit = 600;
     std::vector<char*> rest;
     key_script keys;
+    const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
+    const char* dump_dir = nullptr;          // memories and registers at the end
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         long long n = 0;
@@ -54,6 +57,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             plat_headless_wave_capture(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(a, "--screenshot") == 0 || std::strcmp(a, "--dump") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velmora-run: %s needs a path\n", a);
+                return 2;
+            }
+            (a[2] == 's' ? screenshot_path : dump_dir) = argv[++i];
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {
@@ -87,6 +98,14 @@ int main(int argc, char** argv) {
     std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
     auto start = std::chrono::steady_clock::now();
     int status = velmora_main(path.c_str(), options);
+    if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path)) {
+        std::fprintf(stderr, "velmora-run: no frame was shown, or %s cannot be written\n", screenshot_path);
+        if (status == 0) status = 1;
+    }
+    if (dump_dir != nullptr && !run_write_dump(dump_dir)) {
+        std::fprintf(stderr, "velmora-run: cannot write the dump into %s\n", dump_dir);
+        if (status == 0) status = 1;
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t frames = velmora_frames_run();
     std::printf("frames=%llu seconds=%.3f fps=%.0f\n", static_cast<unsigned long long>(frames), seconds,

@@ -1,0 +1,60 @@
+// velmora-run's outputs: the screenshot from the headless display's last
+// shown picture, and the dump of the memories and registers.
+#include "tools/run_outputs.h"
+#include "frontend/scheduler.h"
+#include "m68000/cpu68k.h"
+#include "platform/display.h"
+#include "platform/png_io.h"
+#include "video/vdp.h"
+#include "z80/cpuz80.h"
+#include <cstdio>
+#include <string>
+
+namespace {
+bool write_file(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = data == nullptr || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+bool run_write_screenshot(const char* path) {
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    if (!plat_display_last_frame(&pixels, &width, &height)) return false;
+    return plat_png_write(path, pixels, width, height);
+}
+
+bool run_write_dump(const char* dir) {
+    std::string base = std::string(dir) + "/";
+    const vdp_state_t& v = vdp_state;
+    bool ok = write_file(base + "vram.bin", v.vram, sizeof v.vram);
+    ok = write_file(base + "cram.bin", v.cram, sizeof v.cram) && ok;
+    ok = write_file(base + "vsram.bin", v.vsram, sizeof v.vsram) && ok;
+    ok = write_file(base + "wram.bin", cpu68k_ram, cpu68k_ram ? 0x10000 : 0) && ok;
+    ok = write_file(base + "zram.bin", z80_ram, 0x2000) && ok;
+
+    std::string text;
+    char line[160];
+    const cpu68k_state& c = cpu68k_regs_state;
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(line, sizeof line, "d%d=%08X a%d=%08X\n", i, c.regs[i], i, c.regs[8 + i]);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "pc=%08X sr=%04X sp_other=%08X stop=%u\n", c.pc, c.sr & 0xFFFF, c.sp_other,
+                  static_cast<unsigned>(c.stop));
+    text += line;
+    for (int i = 0; i < 25; ++i) {
+        std::snprintf(line, sizeof line, "vdp_reg%d=%02X\n", i, v.vdp_regs[i]);
+        text += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "type=%u address=%04X ctrl_pending=%d vint_pending=%d collision=%d odd_frame=%d vblank=%d "
+                  "hblank=%d hint_counter=%d\nline=%d frame=%u\n",
+                  v.type, v.address, v.ctrl_pending, v.vint_pending, v.collision, v.odd_frame, v.vblank, v.hblank,
+                  v.hint_counter, frame_timing.line, frame_timing.frame);
+    text += line;
+    ok = write_file(base + "registers.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size()) && ok;
+    return ok;
+}
