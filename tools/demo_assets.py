@@ -337,6 +337,15 @@ def draw_plane_a_title(tiles):
         for cx in range(lw):
             words[(oy + cy) * 64 + ox + cx] = cells[cy * lw + cx]
 
+    return words
+
+
+def draw_window_title():
+    # The title's lines of text go on the window plane (rows 14 and down on
+    # the title screen), so the column scroll that waves the logo leaves them
+    # straight.
+    words = [0] * (64 * 32)
+
     def text(row, s):
         col = (40 - len(s)) // 2
         for i, ch in enumerate(s):
@@ -653,6 +662,10 @@ def main():
     bar += [(1 << 15) | ((3 if bits[i] != 0xFF else 2) << 13) | (ord(c) + 64)
             for i, c in enumerate(row1)]
     write("bar.bin", b"".join(struct.pack(">H", w) for w in bar))
+    window = draw_window_title()
+    window[0:40] = bar[0:40]
+    window[64:104] = bar[40:80]
+    write("window.bin", b"".join(struct.pack(">H", w) for w in window))
     write("bar_bits.bin", bytes(bits))
     equ["FPS_COLUMN"] = row0.index("FPS") + 4
     equ["SPRITE_COUNT"] = SPRITE_COUNT

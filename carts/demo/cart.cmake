@@ -12,7 +12,7 @@ file(MAKE_DIRECTORY ${demo_gen})
 
 set(demo_assets
   tiles.bin palettes.bin plane_b.bin plane_a_demo.bin plane_a_title.bin sine.bin
-  line_speed.bin bar.bin bar_bits.bin score.bin notes.bin patches.bin kick.bin
+  line_speed.bin bar.bin bar_bits.bin window.bin score.bin notes.bin patches.bin kick.bin
   snare.bin assets.inc z80_assets.inc music.txt)
 list(TRANSFORM demo_assets PREPEND ${demo_gen}/)
 

@@ -91,25 +91,27 @@ start:  move.w  #0x2700, sr
 1:      clr.l   (a0)+
         dbra    d0, 1b
 
-        | Clear VRAM, CRAM and VSRAM.
+        | Clear VRAM, CRAM and VSRAM (moves, not CLR: CLR reads the port first).
+        moveq   #0, d1
         vram_write 0
         lea     VDP_DATA, a1
         move.w  #(0x10000 / 4) - 1, d0
-1:      clr.l   (a1)
+1:      move.l  d1, (a1)
         dbra    d0, 1b
         cram_write 0
         moveq   #31, d0
-1:      clr.l   (a1)
+1:      move.l  d1, (a1)
         dbra    d0, 1b
         vsram_write 0
         moveq   #19, d0
-1:      clr.l   (a1)
+1:      move.l  d1, (a1)
         dbra    d0, 1b
 
         bsr     psg_silence
         bsr     load_z80
 
         | Tiles, palettes and the planes of the title screen.
+        lea     VDP_DATA, a1
         vram_write 0
         lea     tiles, a0
         move.w  #(TILES_BYTES / 4) - 1, d0
@@ -125,6 +127,9 @@ start:  move.w  #0x2700, sr
         bsr     copy_plane
         vram_write VRAM_PLANE_A
         lea     plane_a_title, a0
+        bsr     copy_plane
+        vram_write VRAM_WINDOW          | title text, and the status bar's rows
+        lea     window_map, a0
         bsr     copy_plane
 
         | Pad 1: TH as output.
@@ -227,16 +232,7 @@ enter_scene:
         vram_write VRAM_PLANE_A
         lea     plane_a_demo, a0
         bsr     copy_plane
-        vram_write VRAM_WINDOW
-        lea     bar_init, a0
-        moveq   #39, d0
-1:      move.w  (a0)+, (a1)
-        dbra    d0, 1b
-        vram_write (VRAM_WINDOW+128)
-        moveq   #39, d0
-1:      move.w  (a0)+, (a1)
-        dbra    d0, 1b
-        set_reg 18, 0x02                | window: the top two cell rows
+        set_reg 18, 0x02                | window: the status bar's two rows
         move.w  #1, mode
         moveq   #3, d0                  | the chime on PSG channel 2
         lea     sfx_start, a0
@@ -737,7 +733,7 @@ vdp_init_regs:
         .word   0x8F02                  | auto-increment 2
         .word   0x9001                  | planes 64 x 32 cells
         .word   0x9100                  | window: no columns
-        .word   0x9200                  | window: no rows (title)
+        .word   0x9280 + 14             | window: rows 14 and down (title text)
         .word   0x8800
         .word   0x8900
 
@@ -769,6 +765,7 @@ plane_a_title:  .incbin "plane_a_title.bin"
 plane_a_demo:   .incbin "plane_a_demo.bin"
 bar_init:       .incbin "bar.bin"
 bar_bits:       .incbin "bar_bits.bin"
+window_map:     .incbin "window.bin"
         .align 2
 tiles:          .incbin "tiles.bin"
 z80_driver:     .incbin "sound.bin"
