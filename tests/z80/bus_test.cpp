@@ -1,0 +1,336 @@
+// The Z80 side of the machine: the 7/16 catch-up and its overrun rule, bus
+// request and reset lines, the bank register, the frame interrupt, the Z80
+// memory map with its window through the 68000 map, and a Z80 program run
+// end to end through the catch-up.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "frontend/report.h"
+#include "m68000/cpu68k.h"
+#include "memory/mem68k.h"
+#include "memory/memz80.h"
+#include "sound/psg.h"
+#include "sound/ym2612.h"
+#include "z80/cpuz80.h"
+#include "z80/z80.h"
+
+namespace {
+
+std::vector<std::string> messages;
+void capture(int, const char* text) { messages.emplace_back(text); }
+bool logged(const std::string& text) {
+    for (const std::string& m : messages)
+        if (m.find(text) != std::string::npos) return true;
+    return false;
+}
+
+uint8_t work_ram[0x10000 + 64];
+
+class Z80Bus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cpu68k_ram) cpu68k_ram = work_ram;
+        mem68k_init();
+        memz80_init();
+        cpuz80_reset();
+        cpu68k_clocks = 0;
+        messages.clear();
+        log_set_capture(capture, 6);
+    }
+    void TearDown() override { log_set_capture(nullptr, 0); }
+
+    static z80_context context() {
+        z80_context c;
+        z80_get_context(&c);
+        return c;
+    }
+    static void put(uint16_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) z80_ram[at++] = b;
+    }
+    // Lets the Z80 run (bus released, reset released) without running it yet.
+    static void release() {
+        cpuz80_bus_release();
+        cpuz80_reset_release();
+    }
+};
+
+// ---- Catch-up -------------------------------------------------------------------
+
+TEST_F(Z80Bus, AfterResetTheZ80IsStoppedAndTimePassesWithoutIt) {
+    put(0, {0x3E, 0x12, 0x76});   // LD A,0x12; HALT
+    cpu68k_clocks = 1000;
+    cpuz80_sync();
+    EXPECT_EQ(z80_sync_clock, 1000u);
+    EXPECT_EQ(context().pc, 0);
+    EXPECT_EQ(context().cycles_total, 0u);
+
+    cpuz80_bus_release();          // catches up first (nothing), then runs
+    EXPECT_EQ(z80_running, 1u);
+    cpu68k_clocks = 1100;
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 3);    // from address 0
+    EXPECT_EQ(context().af >> 8, 0x12);
+}
+
+struct budget_case {
+    uint32_t d;
+    uint32_t budget;
+};
+
+TEST_F(Z80Bus, BudgetIsSevenSixteenthsOfThe68000Cycles) {
+    // A halted Z80 counts its whole budget, which shows it exactly.
+    const budget_case cases[] = {{447, 195}, {15, 6}, {1000, 437}, {16, 7}};
+    for (const budget_case& c : cases) {
+        SCOPED_TRACE(c.d);
+        SetUp();
+        put(0, {0x76});
+        release();
+        cpu68k_clocks = 0;
+        cpuz80_sync();                     // runs the HALT with a budget of 0
+        uint32_t before = context().cycles_total;
+        cpu68k_clocks = c.d;
+        cpuz80_sync();
+        EXPECT_EQ(context().cycles_total - before, c.budget);
+        EXPECT_EQ(z80_sync_clock, c.d);
+    }
+}
+
+TEST_F(Z80Bus, BudgetZeroStillRunsOneInstructionAndPushesTheSyncPointAhead) {
+    put(0, {0x00, 0x00, 0x00});
+    release();
+    cpu68k_clocks = 2;
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 1);
+    EXPECT_EQ(z80_sync_clock, 9u);         // 16 * 4 / 7
+    cpu68k_clocks = 5;                     // behind the sync point: d = 0
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 2);
+    EXPECT_EQ(z80_sync_clock, 18u);
+}
+
+TEST_F(Z80Bus, OverrunMovesTheSyncPointByWhatRan) {
+    // 47 NOPs (188 cycles) and a JR +0 (12): 200 cycles for a budget of 195.
+    for (int i = 0; i < 47; ++i) z80_ram[i] = 0x00;
+    put(47, {0x18, 0x00, 0x76});
+    release();
+    cpu68k_clocks = 1000;
+    z80_sync_clock = 553;
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 49);
+    EXPECT_EQ(z80_sync_clock, 553u + 457u);
+}
+
+TEST_F(Z80Bus, BusRequestCatchesUpThenStops) {
+    put(0, {0x76});
+    release();
+    cpu68k_clocks = 447;
+    cpuz80_bus_request();
+    EXPECT_EQ(z80_running, 0u);
+    EXPECT_EQ(context().cycles_total, 195u);
+    cpu68k_clocks = 894;
+    cpuz80_sync();
+    EXPECT_EQ(context().cycles_total, 195u);
+    EXPECT_EQ(z80_sync_clock, 894u);
+}
+
+TEST_F(Z80Bus, ResetAssertResetsRegistersAndHoldsTheZ80) {
+    put(0, {0x3E, 0x12, 0x18, 0xFE});      // LD A,0x12; JR $
+    release();
+    cpu68k_clocks = 100;
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 2);
+    cpuz80_reset_assert();
+    EXPECT_EQ(z80_reset_held, 1u);
+    EXPECT_EQ(context().pc, 0);
+    EXPECT_EQ(context().af, 0x0040);
+    cpu68k_clocks = 200;
+    cpuz80_sync();                          // held: time passes without it
+    EXPECT_EQ(context().pc, 0);
+    EXPECT_EQ(z80_sync_clock, 200u);
+    cpuz80_reset_release();
+    cpu68k_clocks = 300;
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 2);
+}
+
+TEST_F(Z80Bus, NineBankWritesSetBitsFifteenToTwentyThree) {
+    const uint8_t bits[] = {1, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (uint8_t b : bits) cpuz80_bank_write(b);
+    EXPECT_EQ(z80_bank, 0x808000u);
+    EXPECT_EQ(cpuz80_bank_write(0xFE), 0x400000u);   // bit 0 only; the old bit 15 drops out
+}
+
+TEST_F(Z80Bus, FrameInterruptIgnoresTheBusButNotTheResetLine) {
+    z80_context c = context();
+    c.iff = 3;
+    c.sp = 0x1000;
+    z80_set_context(&c);
+    cpuz80_reset_assert();                 // registers reset: IFF 0
+    cpuz80_frame_interrupt();
+    EXPECT_EQ(context().int_pending, 0);
+    cpuz80_reset_release();
+    cpuz80_frame_interrupt();              // bus still held: latched all the same
+    EXPECT_EQ(context().int_pending, 1);
+
+    SetUp();
+    c = context();
+    c.iff = 3;
+    c.sp = 0x1000;
+    z80_set_context(&c);
+    cpuz80_frame_interrupt();
+    EXPECT_EQ(context().pc, 0x38);
+}
+
+TEST_F(Z80Bus, PortsReadZero) {
+    put(0, {0x3E, 0xAA, 0xDB, 0x55, 0x11, 0xFF, 0xFF, 0x01, 0x34, 0x12, 0xED, 0x58, 0x76});
+    release();
+    cpu68k_clocks = 200;
+    cpuz80_sync();
+    EXPECT_EQ(context().af >> 8, 0);
+    EXPECT_EQ(context().de & 0xFF, 0);
+}
+
+// ---- The 68000 side's control and bank ports ------------------------------------
+
+TEST_F(Z80Bus, ControlPortsDriveTheLines) {
+    mem68k_ctrl_store_word(0xA11100, 0x0100);
+    EXPECT_EQ(z80_running, 0u);
+    EXPECT_EQ(mem68k_ctrl_fetch_word(0xA11100), 0u);
+    EXPECT_TRUE(logged("Z80 stopped"));
+    mem68k_ctrl_store_word(0xA11100, 0x0101);
+    EXPECT_EQ(z80_running, 1u);
+    EXPECT_EQ(mem68k_ctrl_fetch_word(0xA11100), 0x0100u);
+    EXPECT_EQ(mem68k_ctrl_fetch_byte(0xA11100), 1u);
+    mem68k_ctrl_store_byte(0xA11100, 1);
+    EXPECT_EQ(z80_running, 0u);
+
+    mem68k_ctrl_store_byte(0xA11200, 0);
+    EXPECT_EQ(z80_reset_held, 1u);
+    EXPECT_TRUE(logged("Z80 reset"));
+    mem68k_ctrl_store_word(0xA11200, 0x0100);
+    EXPECT_EQ(z80_reset_held, 0u);
+    EXPECT_TRUE(logged("Z80 un-reset"));
+
+    messages.clear();
+    mem68k_ctrl_store_byte(0xA11101, 1);
+    mem68k_ctrl_store_byte(0xA11201, 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(z80_reset_held, 0u);
+    EXPECT_EQ(mem68k_ctrl_fetch_byte(0xA11101), 0u);
+    EXPECT_TRUE(logged("[CTRL] Invalid memory fetch (byte) 0x101"));
+    mem68k_ctrl_store_long(0xA11100, 0);
+    EXPECT_TRUE(logged("[CTRL] Invalid memory store (long) 0x100"));
+}
+
+TEST_F(Z80Bus, BankPortShiftsOneBitPerStore) {
+    mem68k_bank_store_word(0xA06000, 0x0100);
+    EXPECT_EQ(z80_bank, 0x800000u);
+    mem68k_bank_store_byte(0xA06000, 0x01);
+    EXPECT_EQ(z80_bank, 0xC00000u);
+    mem68k_bank_store_byte(0xA06001, 0x01);
+    EXPECT_EQ(z80_bank, 0xC00000u);
+    EXPECT_TRUE(logged("[BANK] Invalid memory store (byte) 0x1"));
+    EXPECT_EQ(mem68k_bank_fetch_byte(0xA06000), 0u);
+    EXPECT_TRUE(logged("[BANK] Invalid memory fetch (byte) 0xA06000"));
+}
+
+// ---- The Z80 memory map ------------------------------------------------------------
+
+TEST_F(Z80Bus, RamIsSharedWithThe68000AndNotMirrored) {
+    memz80_write(0x1FFF, 0x55);
+    EXPECT_EQ(mem68k_fetch_byte(0xA01FFF), 0x55u);
+    EXPECT_EQ(memz80_read(0x1FFF), 0x55u);
+    EXPECT_EQ(memz80_read(0x2000), 0u);
+    EXPECT_TRUE(logged("[Z80] Invalid memory fetch (byte) 0x2000"));
+    memz80_write(0x3FFF, 1);
+    EXPECT_TRUE(logged("[Z80] Invalid memory store (byte) 0x3FFF"));
+    EXPECT_EQ(z80_ram[0x3FFF], 0);
+}
+
+TEST_F(Z80Bus, FmBankAndPsgPages) {
+    ym2612_init(1, 7670442, 22050);
+    memz80_write(0x4000, 0x2B);
+    ASSERT_NE(ym2612_chip(0), nullptr);
+    EXPECT_EQ(ym2612_chip(0)->address0, 0x2B);
+    memz80_write(0x4004, 0);
+    EXPECT_TRUE(logged("[Z80] invalid YAM store (byte) 0x4"));
+    memz80_read(0x4010);
+    EXPECT_TRUE(logged("[Z80] invalid YAM fetch (byte) 0x10"));
+
+    memz80_write(0x60FF, 1);
+    EXPECT_EQ(z80_bank, 0x800000u);
+    memz80_write(0x6000, 1);
+    EXPECT_EQ(z80_bank, 0xC00000u);
+    EXPECT_EQ(memz80_read(0x6000), 0u);
+    EXPECT_TRUE(logged("[Z80] Bank fetch (Byte) 0x6000"));
+
+    memz80_write(0x7F11, 0x85);
+    EXPECT_EQ(psg_state.latch, 0x85);
+    memz80_write(0x7F10, 0x86);
+    EXPECT_EQ(psg_state.latch, 0x85);
+    EXPECT_TRUE(logged("[Z80] Invalid memory store (byte) 0x7F10"));
+    memz80_read(0x7F11);
+    EXPECT_TRUE(logged("[Z80] Invalid memory read (byte) 0x7F11"));
+}
+
+TEST_F(Z80Bus, WindowReadsAndWritesThroughThe68000Map) {
+    for (int i = 0; i < 8; ++i) memz80_write(0x6000, 0);
+    memz80_write(0x6000, 1);
+    EXPECT_EQ(z80_bank, 0x800000u);
+    EXPECT_EQ(memz80_read(0x8000), 0u);
+    EXPECT_TRUE(logged("[MEM] Invalid memory fetch (byte) 0x800000"));
+
+    for (int i = 0; i < 9; ++i) memz80_write(0x6000, 1);
+    EXPECT_EQ(z80_bank, 0xFF8000u);
+    cpu68k_ram[0x8000] = 0x42;
+    EXPECT_EQ(memz80_read(0x8000), 0x42u);
+    memz80_write(0xFFFF, 0x24);
+    EXPECT_EQ(cpu68k_ram[0xFFFF], 0x24);
+
+    // A window onto Z80 RAM at 0xA00000 comes back to z80_ram.
+    for (int i = 0; i < 9; ++i) memz80_write(0x6000, (0xA00000 >> (15 + i)) & 1);
+    EXPECT_EQ(z80_bank, 0xA00000u);
+    memz80_write(0x8100, 0x66);
+    EXPECT_EQ(z80_ram[0x100], 0x66);
+}
+
+// ---- End to end -----------------------------------------------------------------
+
+TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
+    std::string path = std::string(VELMORA_BINARY_DIR) + "/z80/exercise.bin";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) GTEST_SKIP() << "no assembled Z80 program at " << path << " (z80asm missing?)";
+    size_t n = std::fread(z80_ram, 1, 0x2000, f);
+    std::fclose(f);
+    ASSERT_GT(n, 0u);
+
+    release();
+    // Three frames of line events, as the scheduler drives them.
+    const uint32_t offsets[5] = {0, 36, 74, 112, 417};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (uint32_t line = 0; line < 262; ++line)
+            for (uint32_t off : offsets) {
+                cpu68k_clocks = line * 447 + off;
+                cpuz80_sync();
+            }
+        cpuz80_frame_interrupt();
+        cpuz80_frame_restart();
+        cpu68k_clocks = 0;
+    }
+    cpu68k_clocks = 447;                    // the last frame's handler runs here
+    cpuz80_sync();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(z80_ram + 0x1000), 7), "VELMORA");
+    EXPECT_EQ(z80_ram[0x1100], 55);
+    EXPECT_EQ(z80_ram[0x1102], 0x68);
+    EXPECT_EQ(z80_ram[0x1103], 0x24);
+    EXPECT_EQ(z80_ram[0x1205], 0x9A);
+    EXPECT_EQ(z80_ram[0x1207], 0x9A);
+    EXPECT_EQ(z80_ram[0x1104], 0);
+    EXPECT_EQ(cpu68k_ram[0x8010], 0x5A);
+    EXPECT_EQ(z80_ram[0x1106], 3);          // one interrupt per frame
+    EXPECT_EQ(context().halted, 1u);
+}
+
+}  // namespace
