@@ -8,6 +8,7 @@
 #include "memory/mem68k.h"
 #include "memory/memz80.h"
 #include "present/present.h"
+#include "sound/sound.h"
 #include "video/vdp.h"
 #include "z80/cpuz80.h"
 
@@ -35,8 +36,14 @@ bool machine_init_modules() {
     return !fatal_error_raised();
 }
 
-bool machine_sound_init() { return true; }
-void machine_sound_shutdown() {}
+bool machine_sound_init() {
+    if (int r = sound_init(); r != 0) {
+        fatal_error("Failed to initialise sound module (%d)", r);
+        return false;
+    }
+    return true;
+}
+void machine_sound_shutdown() { sound_shutdown(); }
 void machine_present_init() { present_init(); }   // the result is not looked at
 void machine_present_shutdown() { present_shutdown(); }
 
@@ -44,7 +51,7 @@ void machine_reset() {
     vdp_reset();
     cpu68k_reset();
     cpuz80_reset();
-    // sound_reset: added as the module lands.
+    sound_reset();
 }
 
 bool machine_can_run_frames() { return true; }

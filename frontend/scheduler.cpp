@@ -5,6 +5,7 @@
 #include "frontend/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "present/present.h"
+#include "sound/sound.h"
 #include "video/vdp.h"
 #include "z80/cpuz80.h"
 
@@ -17,7 +18,7 @@ constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: cycles_per_
 // frame start, the Z80's clock reference, then the clocks and the counter.
 void end_of_frame() {
     frame_end_present();
-    // sound_frame() joins here with the sound module.
+    sound_frame();
     cpuz80_frame_interrupt();
     vdp_frame_start();
     cpuz80_frame_restart();
@@ -91,7 +92,7 @@ void scheduler_check() {
         event_vertical_blank(line);
         break;
     default:
-        // sound_line() joins here with the sound module: this line's FM samples.
+        sound_line();   // this line's FM samples
         frame_timing.line += 1;
         if (frame_timing.line == frame_timing.lines_per_frame) end_of_frame();
         break;

@@ -8,6 +8,7 @@
 #include "memory/io.h"
 #include "memory/z80_area.h"
 #include "cartridge/cartridge.h"
+#include "sound/ym2612.h"
 #include "video/vdp.h"
 
 mem68k_tables mem68k_map;
@@ -84,6 +85,24 @@ template <int N> void rom_store(uint32_t a, uint32_t) { invalid_store<kRom, N>(a
 template <int N> uint32_t z80_area_fetch(uint32_t a) { return load_be<N>(z80_ram + (a - kZ80Base)); }
 template <int N> void z80_area_store(uint32_t a, uint32_t v) { store_be<N>(z80_ram + (a - kZ80Base), v); }
 
+// FM chip ports: byte accesses at offsets 0-3 reach chip 0 (the offset's low
+// bits pick the address or data port of either bank); words and longs are refused.
+uint32_t yam_fetch_byte(uint32_t a) {
+    uint32_t o = a - kYamBase;
+    if (o < 4) return static_cast<uint32_t>(ym2612_read(0, static_cast<int>(o)));
+    return invalid_fetch<kYam, 1>(o);
+}
+template <int N> uint32_t yam_fetch(uint32_t a) { return invalid_fetch<kYam, N>(a - kYamBase); }
+void yam_store_byte(uint32_t a, uint32_t v) {
+    uint32_t o = a - kYamBase;
+    if (o < 4) {
+        ym2612_write(0, static_cast<int>(o), static_cast<int>(v & 0xFF));
+        return;
+    }
+    invalid_store<kYam, 1>(o);
+}
+template <int N> void yam_store(uint32_t a, uint32_t) { invalid_store<kYam, N>(a - kYamBase); }
+
 // Work RAM. Reads past the top see the buffer's zero padding; writes past
 // the top are cut short so that the padding stays zero.
 uint8_t* ram_code(uint32_t a) { return cpu68k_ram + (a - kRamBase); }
@@ -105,9 +124,8 @@ const mem68k_region mem68k_regions[] = {
      default_store<2>, default_store<4>},
     {0xA00, 0xA02, default_code, z80_area_fetch<1>, z80_area_fetch<2>, z80_area_fetch<4>, z80_area_store<1>,
      z80_area_store<2>, z80_area_store<4>},
-    // FM chip ports: answer as unmapped space until ym2612_read/ym2612_write join here.
-    {0xA04, 0xA05, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
-     default_store<2>, default_store<4>},
+    {0xA04, 0xA05, default_code, yam_fetch_byte, yam_fetch<2>, yam_fetch<4>, yam_store_byte, yam_store<2>,
+     yam_store<4>},
     // Z80 bank register port: answers as unmapped space until cpuz80_bank_write joins here.
     {0xA06, 0xA07, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
      default_store<2>, default_store<4>},

@@ -1,9 +1,10 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
-//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]
+//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/report.h"
+#include "platform/audio.h"
 #include "platform/tone_devices.h"
 #include "tools/run_outputs.h"
 #include <chrono>
@@ -15,7 +16,7 @@
 
 namespace {
 void usage() {
-    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]\n");
+    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -26,14 +27,13 @@ bool parse_number(const char* text, long long* out) {
     return true;
 }
 
-// Options that later parts of the machine bring; refused until they exist.
-const char* const kNotYet[] = {"--wav"};
 }  // namespace
 
 int main(int argc, char** argv) {
     run_options options;
     options.frame_limit = 600;
     std::vector<char*> rest;
+    const char* wav_path = nullptr;
     key_script keys;
     const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
     const char* dump_dir = nullptr;          // memories and registers at the end
@@ -59,6 +59,15 @@ int main(int argc, char** argv) {
             plat_headless_wave_capture(argv[++i]);
             continue;
         }
+        if (std::strcmp(a, "--wav") == 0) {
+            // Every block the FM audio stream receives, as a 16-bit stereo 22050 Hz WAV file.
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "velmora-run: --wav needs a file name\n");
+                return 2;
+            }
+            wav_path = argv[++i];
+            continue;
+        }
         if (std::strcmp(a, "--screenshot") == 0 || std::strcmp(a, "--dump") == 0) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "velmora-run: %s needs a path\n", a);
@@ -80,13 +89,6 @@ int main(int argc, char** argv) {
             options.keys = &keys;
             continue;
         }
-        bool refused = false;
-        for (const char* opt : kNotYet)
-            if (std::strcmp(a, opt) == 0) refused = true;
-        if (refused) {
-            std::fprintf(stderr, "velmora-run: %s is not available yet in this build\n", a);
-            return 2;
-        }
         if (a[0] == '-' && a[1] == '-' && rest.empty()) {
             std::fprintf(stderr, "velmora-run: unknown option %s\n", a);
             usage();
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     // No image: the built-in demo cartridge (an empty path).
     std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
     auto start = std::chrono::steady_clock::now();
+    if (wav_path != nullptr) plat_headless_audio_record(true);
     int status = velmora_main(path.c_str(), options);
     if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path)) {
         std::fprintf(stderr, "velmora-run: no frame was shown, or %s cannot be written\n", screenshot_path);
@@ -104,6 +107,10 @@ int main(int argc, char** argv) {
     }
     if (dump_dir != nullptr && !run_write_dump(dump_dir)) {
         std::fprintf(stderr, "velmora-run: cannot write the dump into %s\n", dump_dir);
+        if (status == 0) status = 1;
+    }
+    if (wav_path != nullptr && !plat_headless_audio_save_wav(wav_path)) {
+        std::fprintf(stderr, "velmora-run: cannot write %s\n", wav_path);
         if (status == 0) status = 1;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,0 +1,88 @@
+// The fm_tone cartridge run headless by velmora-run with --wav: the 68000
+// programs the FM chip through its ports, and the captured stream must hold
+// a 440 Hz tone on the left, then the right, then both sides, then silence.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+struct wav_data {
+    std::vector<int16_t> left, right;
+};
+
+bool read_wav(const std::string& path, wav_data* out) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF") return false;
+    for (size_t i = 44; i + 3 < b.size(); i += 4) {
+        out->left.push_back(static_cast<int16_t>(b[i] | b[i + 1] << 8));
+        out->right.push_back(static_cast<int16_t>(b[i + 2] | b[i + 3] << 8));
+    }
+    return true;
+}
+
+// Frequency from interpolated rising zero crossings of s[from, to).
+double frequency(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double t = (i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            else ++crossings;
+            last = t;
+        }
+    return crossings > 0 ? crossings * 22050.0 / (last - first) : 0;
+}
+
+int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
+    int p = 0;
+    for (size_t i = from; i < to; ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+    return p;
+}
+
+TEST(FmCartridge, ToneIsCapturedWithItsPitchPanAndRelease) {
+    const std::string runner = std::string(VELMORA_BINARY_DIR) + "/velmora-run";
+    const std::string cart = std::string(VELMORA_BINARY_DIR) + "/carts/fm_tone.bin";
+    const std::string wav = ::testing::TempDir() + "velmora_fm_tone.wav";
+    std::string command = runner + " --frames 150 --wav " + wav + " " + cart + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    wav_data d;
+    ASSERT_TRUE(read_wav(wav, &d));
+    std::remove(wav.c_str());
+    ASSERT_EQ(d.left.size(), 150u * 367);
+
+    // Each part lasts 26 timer A periods of 424 samples (about 30 frames);
+    // look at the middle of each.
+    const size_t part = 26 * 424;
+    auto middle = [&](int k, size_t* from, size_t* to) {
+        *from = k * part + part / 8;
+        *to = (k + 1) * part - part / 8;
+    };
+    const double expected = 1083 * 8 * 7670442.0 / 144 / 1048576.0;   // fn * 2^(block-1) * clock / 144 / 2^20
+    size_t a, b;
+
+    middle(0, &a, &b);   // left only
+    EXPECT_NEAR(frequency(d.left, a, b), expected, expected * 0.01);
+    EXPECT_GT(peak(d.left, a, b), 15000);
+    EXPECT_EQ(peak(d.right, a, b), 0);
+
+    middle(1, &a, &b);   // right only
+    EXPECT_NEAR(frequency(d.right, a, b), expected, expected * 0.01);
+    EXPECT_GT(peak(d.right, a, b), 15000);
+    EXPECT_EQ(peak(d.left, a, b), 0);
+
+    middle(2, &a, &b);   // both sides, equal
+    EXPECT_NEAR(frequency(d.left, a, b), expected, expected * 0.01);
+    for (size_t i = a; i < b; ++i) ASSERT_EQ(d.left[i], d.right[i]) << i;
+    EXPECT_GT(peak(d.left, a, b), 15000);
+
+    middle(3, &a, &b);   // keyed off: decayed to silence
+    EXPECT_EQ(peak(d.left, a, d.left.size()), 0);
+    EXPECT_EQ(peak(d.right, a, d.right.size()), 0);
+}
+}  // namespace
