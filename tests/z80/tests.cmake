@@ -26,3 +26,11 @@ if(Z80ASM)
     add_dependencies(test_z80 z80_programs)
   endif()
 endif()
+
+# Our own CP/M program through the CP/M harness.
+if(Z80ASM AND TARGET z80-cpm)
+  add_test(NAME z80_cpm_selftest COMMAND z80-cpm ${z80_program_dir}/cpm_selftest.bin)
+  set_tests_properties(z80_cpm_selftest PROPERTIES
+    PASS_REGULAR_EXPRESSION "Z80 self-test \\.\\.\\.\\.\\.\\.\\.\\.\\. ALL PASSED" TIMEOUT 60)
+  add_dependencies(z80-cpm z80_programs)
+endif()
