@@ -1,5 +1,6 @@
 // The image loader against the file forms it must accept and refuse.
 #include "cartridge/cartridge.h"
+#include "frontend/machine.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,8 @@ namespace {
 class LoaderTest : public ::testing::Test {
 protected:
     fs::path dir;
+    // A successful load resets the machine, so the modules must be up.
+    static void SetUpTestSuite() { ASSERT_TRUE(machine_init_modules()); }
     void SetUp() override {
         dir = fs::temp_directory_path() / ("velmora_loader_" + std::to_string(getpid()));
         fs::create_directories(dir);
