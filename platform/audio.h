@@ -23,6 +23,11 @@ int stream_write_block(const int16_t* left, const int16_t* right);
 // Stops playback and releases the device; safe when already closed.
 void stream_close();
 bool stream_is_open();
+// Frame pacing on the audio clock: while the stream plays, waits until
+// playback is at most a few blocks behind the next block to be written and
+// returns true; false (at once, or after a short wait on a stalled device)
+// when the caller should pace on its own timer. The headless stream never waits.
+bool stream_pace();
 // Index (0 to block_count - 1) of the next block to be written.
 int stream_write_index();
 

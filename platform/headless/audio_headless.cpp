@@ -43,6 +43,7 @@ void stream_close() {
 }
 
 bool stream_is_open() { return open; }
+bool stream_pace() { return false; }
 int stream_write_index() { return write_block; }
 
 const int16_t* plat_headless_audio_block(int b) {

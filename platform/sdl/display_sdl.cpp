@@ -3,6 +3,7 @@
 // at every blit. Each shown picture waits for the next 1/60 s tick of the
 // emulated machine, so the game runs at its own speed; frames that are not
 // shown (frame skip) do not wait.
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/internal.h"
 #include <SDL.h>
@@ -47,6 +48,10 @@ Uint32 texture_format(int bits) {
 }
 
 void wait_for_tick() {
+    if (stream_pace()) {   // while sound plays, the audio clock paces the frames
+        next_tick = 0;
+        return;
+    }
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t period = freq / 60;
     uint64_t now = SDL_GetPerformanceCounter();
