@@ -291,19 +291,34 @@ def draw_plane_a_demo():
 # ---------------------------------------------------------------------------
 # Title logo: the name in large bevelled letters, gradient from gold to red.
 
+# Bold letters for the logo: two-pixel strokes, so that no stroke hangs on a
+# corner when scaled up.
+LOGO_GLYPHS = {
+    'V': ["110011", "110011", "110011", "110011", "011110", "011110", "001100"],
+    'E': ["111111", "110000", "110000", "111110", "110000", "110000", "111111"],
+    'L': ["110000", "110000", "110000", "110000", "110000", "110000", "111111"],
+    'M': ["1100011", "1110111", "1111111", "1101011", "1100011", "1100011", "1100011"],
+    'O': ["011110", "110011", "110011", "110011", "110011", "110011", "011110"],
+    'R': ["111110", "110011", "110011", "111110", "111100", "110110", "110011"],
+    'A': ["011110", "110011", "110011", "111111", "110011", "110011", "110011"],
+}
+
+
 def draw_logo(text, scale):
-    gw = 6 * scale
-    W = len(text) * gw
+    widths = [len(LOGO_GLYPHS[ch][0]) for ch in text]
+    W = (sum(widths) + len(text) - 1) * scale
     H = 7 * scale + 3
     img = [[0] * (W + 8) for _ in range(H + 8)]
     solid = [[False] * (W + 8) for _ in range(H + 8)]
-    for i, ch in enumerate(text):
-        for gy, row in enumerate(GLYPHS[ch]):
+    left = 0
+    for ch, width in zip(text, widths):
+        for gy, row in enumerate(LOGO_GLYPHS[ch]):
             for gx, bit in enumerate(row):
                 if bit == '1':
                     for yy in range(scale):
                         for xx in range(scale):
-                            solid[4 + gy * scale + yy][4 + i * gw + gx * scale + xx] = True
+                            solid[4 + gy * scale + yy][4 + (left + gx) * scale + xx] = True
+        left += width + 1
     for y in range(H + 8):
         for x in range(W + 8):
             if solid[y][x]:
@@ -528,16 +543,16 @@ def patch(alg, fb, ops):
 PATCHES = [
     # Bass: a chain of soft modulators over one carrier.
     patch(0, 5, [(0, 0, 0x22, 31, 8, 2, 3, 15), (3, 1, 0x30, 31, 10, 2, 4, 15),
-                 (0, 1, 0x26, 31, 9, 3, 3, 15), (0, 1, 0x08, 31, 6, 2, 2, 9)]),
+                 (0, 1, 0x26, 31, 9, 3, 3, 15), (0, 1, 0x0E, 31, 6, 2, 2, 9)]),
     # Lead: two modulator/carrier pairs, slightly detuned.
     patch(4, 6, [(1, 1, 0x22, 31, 6, 1, 2, 7), (7, 2, 0x2C, 28, 8, 1, 3, 7),
-                 (1, 1, 0x10, 28, 4, 1, 2, 7), (7, 1, 0x14, 26, 3, 1, 2, 7)]),
+                 (1, 1, 0x12, 28, 4, 1, 2, 7), (7, 1, 0x16, 26, 3, 1, 2, 7)]),
     # Pad: soft attack, long release.
     patch(4, 3, [(0, 1, 0x2A, 14, 4, 0, 2, 4), (3, 3, 0x36, 14, 5, 0, 3, 4),
-                 (0, 1, 0x1C, 12, 2, 0, 1, 4), (5, 1, 0x1E, 12, 2, 0, 1, 4)]),
+                 (0, 1, 0x21, 12, 2, 0, 1, 4), (5, 1, 0x23, 12, 2, 0, 1, 4)]),
     # Pluck for the arpeggio: bright, fast decay.
     patch(4, 4, [(0, 3, 0x24, 31, 14, 4, 6, 8), (0, 7, 0x34, 31, 16, 6, 8, 8),
-                 (0, 1, 0x16, 31, 10, 4, 6, 8), (0, 1, 0x1A, 31, 12, 5, 7, 8)]),
+                 (0, 1, 0x1C, 31, 10, 4, 6, 8), (0, 1, 0x20, 31, 12, 5, 7, 8)]),
 ]
 CHANNEL_PATCH = [0, 1, 2, 2, 3]
 
@@ -550,7 +565,7 @@ def drum_kick(rate):
         t = i / rate
         f = 50 + 110 * math.exp(-t * 35)
         phase += 2 * math.pi * f / rate
-        v = math.sin(phase) * math.exp(-t * 18) * 1.2
+        v = math.sin(phase) * math.exp(-t * 18) * 0.9
         if i < rate * 0.004:
             v += 0.5 * (1 - i / (rate * 0.004))
         out.append(max(0, min(255, int(128 + 127 * max(-1, min(1, v))))))
@@ -566,7 +581,7 @@ def drum_snare(rate):
         tone = math.sin(2 * math.pi * 190 * t) * math.exp(-t * 40)
         noise = (rnd.random() * 2 - 1) * math.exp(-t * 22)
         v = 0.55 * tone + 0.8 * noise
-        out.append(max(0, min(255, int(128 + 120 * max(-1, min(1, v))))))
+        out.append(max(0, min(255, int(128 + 96 * max(-1, min(1, v))))))
     return out
 
 
@@ -619,8 +634,9 @@ def main():
     # Sine: 256 entries per turn, amplitude 256.
     write("sine.bin", b"".join(struct.pack(">h", round(256 * math.sin(i * 2 * math.pi / 256)))
                                for i in range(256)))
-    # Per-line horizontal speed of plane B, 16.16 pixels per frame: clouds,
-    # mountains, hills, then the lake faster with every line towards the viewer.
+    # Per-line horizontal speed of plane B, 8.8 pixels per frame, even (the
+    # plane wraps seamlessly with the 16-bit clock): clouds, mountains,
+    # hills, then the lake faster with every line towards the viewer.
     speeds = []
     for y in range(224):
         if y < 80:
@@ -631,8 +647,8 @@ def main():
             s = 0.6
         else:
             s = 0.9 + (y - 176) * 0.045
-        speeds.append(int(s * 65536))
-    write("line_speed.bin", b"".join(struct.pack(">I", s) for s in speeds))
+        speeds.append(int(s * 128) * 2)
+    write("line_speed.bin", b"".join(struct.pack(">H", s) for s in speeds))
 
     # Z80 side.
     rows = compose()

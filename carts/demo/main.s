@@ -24,6 +24,8 @@
         .equ SH_FIRST_LINE, 176         | shadow/highlight from this line down
         .equ ORBS, 64
         .equ LINES, 224
+        .equ PLANE_A_SPEED, 0x130       | 8.8 pixels per frame
+        .equ GLINT_SPEED, 0x180
 
 | Pad bits (held, pressed): as laid out by read_pad.
         .equ PAD_UP, 0
@@ -58,7 +60,7 @@ fps_value:      .space 2
 mode:           .space 2                | 0 title, 1 scene
 pad_held:       .space 2
 pad_pressed:    .space 2
-time:           .space 2                | animation clock, stops while paused
+time:           .space 2                | vertical interrupts while not paused
 paused:         .space 2
 player_x:       .space 2                | ship's top-left, screen pixels
 player_y:       .space 2
@@ -68,10 +70,7 @@ amp:            .space 2                | orb wave amplitude, 1/256 pixel units 
 amp_target:     .space 2
 spread:         .space 2                | formation spacing, 256 = normal
 prio_swap:      .space 2
-plane_a_x:      .space 4                | 16.16 scroll position of plane A
-glint_x:        .space 4
 sfx_ptr:        .space 16               | per PSG channel: current effect step, 0 idle
-line_pos:       .space LINES * 4        | 16.16 scroll position of each plane B line
 hscroll_buf:    .space LINES * 4
 vscroll_buf:    .space 20 * 4
 sprite_buf:     .space SPRITE_COUNT * 8
@@ -170,6 +169,10 @@ main_loop:
 
 vint_handler:
         addq.l  #1, vint_count
+        tst.w   paused
+        bne.s   2f
+        addq.w  #1, time
+2:
         move.w  #1, frame_flag
         addq.w  #1, fps_timer
         cmpi.w  #60, fps_timer
@@ -440,31 +443,27 @@ run_effects:
 
 prepare_frame:
         lea     sine, a3
-        tst.w   paused
-        bne.s   1f
-        addq.w  #1, time
-1:      move.w  time, d6                | d6: the clock for this frame
+        move.w  time, d6                | d6: the clock for this frame
 
-        | Plane B, per line: each band at its own speed.
-        lea     line_pos, a0
+        | Scroll positions are speed x clock (8.8 pixels per frame), so they
+        | depend on the vertical interrupts only. Every speed is even in
+        | 1/256 pixel units: the 512-pixel planes wrap seamlessly with the
+        | clock.
         lea     line_speed, a1
         lea     hscroll_buf, a2
-        move.w  plane_a_x, d5           | plane A's scroll, the same on every line
-        neg.w   d5
-        tst.w   mode
-        bne.s   1f
         moveq   #0, d5                  | title: the logo stays put
-1:      swap    d5
-        moveq   #-1, d3                 | speed mask: none while paused
-        tst.w   paused
+        tst.w   mode
         beq.s   1f
-        moveq   #0, d3
-1:      move.w  #SH_FIRST_LINE - 1, d7
-2:      move.l  (a1)+, d0
-        and.l   d3, d0
-        add.l   d0, (a0)
-        move.w  (a0), d0
-        addq.l  #4, a0
+        move.w  #PLANE_A_SPEED, d5      | scene: plane A drifts left
+        mulu.w  d6, d5
+        lsr.l   #8, d5
+        neg.w   d5
+1:      swap    d5
+        | Plane B, per line: each band at its own speed.
+        move.w  #SH_FIRST_LINE - 1, d7
+2:      move.w  (a1)+, d0
+        mulu.w  d6, d0
+        lsr.l   #8, d0
         neg.w   d0
         move.w  d0, d5
         move.l  d5, (a2)+
@@ -472,11 +471,9 @@ prepare_frame:
         | The lake, with a ripple that runs down the lines.
         move.w  #LINES - SH_FIRST_LINE - 1, d7
         move.w  #SH_FIRST_LINE * 8, d4
-2:      move.l  (a1)+, d0
-        and.l   d3, d0
-        add.l   d0, (a0)
-        move.w  (a0), d0
-        addq.l  #4, a0
+2:      move.w  (a1)+, d0
+        mulu.w  d6, d0
+        lsr.l   #8, d0
         neg.w   d0
         move.w  d6, d1
         lsl.w   #2, d1
@@ -491,21 +488,17 @@ prepare_frame:
         addi.w  #8, d4
         dbra    d7, 2b
 
-        | Plane A: drifts left in the scene; its columns bob.
-        tst.w   paused
-        bne.s   1f
-        tst.w   mode
-        beq.s   1f
-        addi.l  #0x00013000, plane_a_x
+        | Plane A's columns bob: the logo waves on the title, the pillars
+        | swell gently in the scene.
 1:      lea     vscroll_buf, a2
         moveq   #0, d4                  | column pair
         moveq   #19, d7
 2:      tst.w   mode
         bne.s   3f
         move.w  d6, d1                  | title: the logo waves
-        lsl.w   #2, d1
+        add.w   d1, d1
         move.w  d4, d2
-        lsl.w   #4, d2
+        lsl.w   #3, d2
         add.w   d2, d1
         andi.w  #0xFF, d1
         add.w   d1, d1
@@ -586,10 +579,9 @@ prepare_sprites:
         move.w  d0, (a2)+
 
         | Glints drifting with the water.
-        tst.w   paused
-        bne.s   1f
-        addi.l  #0x00018000, glint_x
-1:      move.w  glint_x, d3
+        move.w  #GLINT_SPEED, d3
+        mulu.w  d6, d3
+        lsr.l   #8, d3
         lea     glint_rows, a0
         moveq   #2, d7
 2:      move.w  (a0)+, d0
