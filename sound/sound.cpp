@@ -3,6 +3,8 @@
 // every sample once) and the whole frame goes to the audio stream as one block.
 #include "sound/sound.h"
 #include "sound/ym2612.h"
+#include "sound/psg.h"
+#include "sound/tone.h"
 #include "frontend/frontend.h"
 #include "frontend/scheduler.h"
 #include "platform/audio.h"
@@ -26,11 +28,12 @@ int sound_init() {
     // The chips live for the process; a later start-up in the same process
     // reuses them.
     if (ym2612_chip_count() == 0 && ym2612_init(kChips, master / 7, kRate) != 0) return 1;
-    // PSG: the decoder is connected to the tone output in deferred mode here.
+    psg_state.callback = tone_set_voice;   // PSG changes collect until the frame's flush
+    psg_state.deferred = 1;
     sound_reset();
     // Keyboard focus stays with the main window: the audio layer never takes it.
     stream_open(main_window);
-    // PSG: the tone output starts here at 22050 Hz with 72 buffers.
+    tone_init(kRate, 72);
     return 0;
 }
 
@@ -49,11 +52,12 @@ void sound_line() {
 }
 
 void sound_frame() {
-    // PSG: the frame's changes go to the tone output here (psg_flush, mode 1).
+    psg_flush(1);
+    tone_frame();   // the headless wave device's clock
     stream_write_block(sound_buffers.left, sound_buffers.right);
 }
 
 void sound_shutdown() {
-    // PSG: the tone output stops here.
+    tone_shutdown();
     stream_close();
 }
