@@ -628,11 +628,11 @@ prepare_sprites:
 
         moveq   #0, d4                  | row
 row:    moveq   #0, d3                  | column
-col:    | x = form_x - 8 + (2c - 7) * 11 * spread / 256 + sin(2t + 32r) * amp
+col:    | x = form_x - 8 + (2c - 7) * 7 * spread / 256 + sin(2t + 32r) * amp
         move.w  d3, d0
         add.w   d0, d0
         subq.w  #7, d0
-        muls.w  #11, d0
+        muls.w  #7, d0
         muls.w  spread, d0
         asr.l   #8, d0
         add.w   form_x, d0

@@ -20,14 +20,17 @@ const std::string kHere = std::string(VELMORA_SOURCE_DIR) + "/tests/demo";
 const std::string kOut = std::string(VELMORA_BINARY_DIR) + "/tests_demo_out";
 
 // Key script: Enter (Start) leaves the title at frame 30; the scene then
-// sees the ship fly right and down, A swap the orbs' priority, C scatter
-// them, and Up still held when the picture is taken (lit on the status bar).
+// sees the ship fly right and down, C scatter the orbs (they have gathered
+// again by the picture: 68 of the 69 sprites are on screen), A swap which
+// orbs pass behind the crystals, and Up still held when the picture is
+// taken (lit on the status bar).
 const char* const kSceneKeys =
     "30 enter down\n34 enter up\n"
     "60 right down\n100 right up\n"
-    "100 down down\n130 down up\n"
+    "100 down down\n"
+    "120 d down\n124 d up\n"
+    "130 down up\n"
     "140 a down\n144 a up\n"
-    "170 d down\n174 d up\n"
     "190 up down\n";
 
 std::string slurp(const std::string& path) {
