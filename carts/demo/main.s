@@ -237,7 +237,7 @@ enter_scene:
         bsr     copy_plane
         set_reg 18, 0x02                | window: the status bar's two rows
         move.w  #1, mode
-        moveq   #3, d0                  | the chime on PSG channel 2
+        moveq   #2, d0                  | the chime on PSG channel 2
         lea     sfx_start, a0
         bsr     start_effect
         set_reg 1, 0x74

@@ -234,11 +234,11 @@ double tone_share(const std::vector<double>& x, size_t from, size_t n, double fr
 }
 
 TEST_F(DemoRun, PsgPlaysTheEffectAfterTheButton) {
-    // Start at frame 30 (its chime ends within half a second), A at frame 120.
+    // Start at frame 30 (its chime is over by frame 100), A at frame 120.
     std::string keys = keys_file("psg.keys", "30 enter down\n34 enter up\n120 a down\n124 a up\n");
     std::string wav = kOut + "/psg.wav";
     std::remove(wav.c_str());
-    if (option_missing("--frames 180 --keys '" + keys + "' --psg-wav '" + wav + "'", "--psg-wav"))
+    if (option_missing("--frames 200 --keys '" + keys + "' --psg-wav '" + wav + "'", "--psg-wav"))
         GTEST_SKIP() << missing;
     if (!std::ifstream(wav))
         GTEST_SKIP() << "velmora-run --psg-wav wrote nothing: the PSG tone output is not started in this build";
@@ -247,7 +247,7 @@ TEST_F(DemoRun, PsgPlaysTheEffectAfterTheButton) {
     ASSERT_GT(w.rate, 0);
     const size_t n = 1024;
     const size_t press = w.rate * 120 / 60;
-    ASSERT_GT(w.mono.size(), press + w.rate / 2) << "the PSG stream ends before the press";
+    ASSERT_GT(w.mono.size(), press + w.rate) << "the PSG stream ends too soon after the press";
 
     // Before the press (after the chime): quiet.
     double quiet = 0;
@@ -256,10 +256,11 @@ TEST_F(DemoRun, PsgPlaysTheEffectAfterTheButton) {
     EXPECT_LT(quiet, 0.02) << "the PSG is not silent before the press";
 
     // After it: the effect's first note, tone period 127 (3579545 / 32 / 127 Hz,
-    // within the PSG's rounding), dominates some stretch within half a second.
+    // within the PSG's rounding), dominates some stretch within a second (the
+    // wave device has about 0.4 s of buffers queued).
     const double freq = 3579545.0 / 32 / 127;
     double best = 0;
-    for (size_t at = press; at + n <= press + w.rate / 2; at += n / 4) {
+    for (size_t at = press; at + n <= press + w.rate; at += n / 4) {
         double share = 0;
         for (double f = freq * 0.97; f <= freq * 1.03; f += freq * 0.005)
             share = std::max(share, tone_share(w.mono, at, n, f, w.rate));
