@@ -1,13 +1,14 @@
 // The 68000 memory map: mem68k_regions, the seven page tables filled from it
 // by mem68k_init, and the handlers of the regions that are not devices of
-// their own: cartridge ROM, unmapped space, Z80 RAM, the FM chip's ports,
-// the Z80 bank register and control ports, and work RAM. The I/O page's
-// handlers live in io.cpp, the VDP's with the VDP.
+// their own: cartridge ROM, unmapped space, Z80 RAM, the FM chip's ports and
+// work RAM. The I/O page's handlers live in io.cpp, those of the Z80 bank
+// register and control ports in memz80.cpp, the VDP's with the VDP.
 #include "memory/mem68k.h"
 #include "memory/access.h"
 #include "memory/io.h"
-#include "memory/z80_area.h"
+#include "memory/memz80.h"
 #include "cartridge/cartridge.h"
+#include "z80/cpuz80.h"
 #include "sound/ym2612.h"
 #include "video/vdp.h"
 
@@ -18,8 +19,6 @@ using namespace mem68k_access;
 
 constexpr uint32_t kZ80Base = 0xA00000;
 constexpr uint32_t kYamBase = 0xA04000;
-constexpr uint32_t kBankBase = 0xA06000;
-constexpr uint32_t kCtrlBase = 0xA11000;
 constexpr uint32_t kRamBase = 0xFF0000;
 constexpr uint32_t kRamSize = 0x10000;
 
@@ -41,18 +40,6 @@ constexpr invalid_texts kYam = {
      "%08X [YAM] Invalid memory fetch (long) 0x%X"},
     {"%08X [YAM] Invalid YAM store (byte) 0x%X", "%08X [YAM] Invalid memory store (word) 0x%X",
      "%08X [YAM] Invalid memory store (long) 0x%X"},
-};
-constexpr invalid_texts kBank = {
-    {"%08X [BANK] Invalid memory fetch (byte) 0x%X", "%08X [BANK] Invalid memory fetch (word) 0x%X",
-     "%08X [BANK] Invalid memory fetch (long) 0x%X"},
-    {"%08X [BANK] Invalid memory store (byte) 0x%X", "%08X [BANK] Invalid memory store (word) 0x%X",
-     "%08X [BANK] Invalid memory store (long) 0x%X"},
-};
-constexpr invalid_texts kCtrl = {
-    {"%08X [CTRL] Invalid memory fetch (byte) 0x%X", "%08X [CTRL] Invalid memory fetch (word) 0x%X",
-     "%08X [CTRL] Invalid memory fetch (long) 0x%X"},
-    {"%08X [CTRL] Invalid memory store (byte) 0x%X", "%08X [CTRL] Invalid memory store (word) 0x%X",
-     "%08X [CTRL] Invalid memory store (long) 0x%X"},
 };
 
 // Stands in for the image before one is loaded, so that code_ptr never
@@ -126,15 +113,12 @@ const mem68k_region mem68k_regions[] = {
      z80_area_store<2>, z80_area_store<4>},
     {0xA04, 0xA05, default_code, yam_fetch_byte, yam_fetch<2>, yam_fetch<4>, yam_store_byte, yam_store<2>,
      yam_store<4>},
-    // Z80 bank register port: answers as unmapped space until cpuz80_bank_write joins here.
-    {0xA06, 0xA07, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
-     default_store<2>, default_store<4>},
+    {0xA06, 0xA07, default_code, mem68k_bank_fetch_byte, mem68k_bank_fetch_word, mem68k_bank_fetch_long,
+     mem68k_bank_store_byte, mem68k_bank_store_word, mem68k_bank_store_long},
     {0xA10, 0xA11, default_code, io_fetch_byte, io_fetch_word, io_fetch_long, io_store_byte, io_store_word,
      io_store_long},
-    // Z80 bus request and reset: answer as unmapped space until z80_running and the
-    // cpuz80_bus_request/release and cpuz80_reset_assert/release lines join here.
-    {0xA11, 0xA12, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
-     default_store<2>, default_store<4>},
+    {0xA11, 0xA12, default_code, mem68k_ctrl_fetch_byte, mem68k_ctrl_fetch_word, mem68k_ctrl_fetch_long,
+     mem68k_ctrl_store_byte, mem68k_ctrl_store_word, mem68k_ctrl_store_long},
     {0xC00, 0xC01, default_code, vdp_fetch_byte, vdp_fetch_word, vdp_fetch_long, vdp_store_byte, vdp_store_word,
      vdp_store_long},
     {0xFF0, 0x1000, ram_code, ram_fetch<1>, ram_fetch<2>, ram_fetch<4>, ram_store<1>, ram_store<2>, ram_store<4>},
