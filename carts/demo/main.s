@@ -78,7 +78,11 @@ bar_buf:        .space 40 * 2
         .text
 
 start:  move.w  #0x2700, sr
-        tst.w   VDP_CTRL                | clears a half-written command
+        move.b  IO_VERSION, d0          | consoles with a version number lock
+        andi.b  #0x0F, d0               | the VDP until "SEGA" is written
+        beq.s   1f
+        move.l  #0x53454741, 0xA14000
+1:      tst.w   VDP_CTRL                | clears a half-written command
         lea     vdp_init_regs, a0
         moveq   #18, d0
 1:      move.w  (a0)+, VDP_CTRL
@@ -672,6 +676,7 @@ col:    | x = form_x - 8 + (2c - 7) * 7 * spread / 256 + sin(2t + 32r) * amp
         addi.w  #128 - 8, d0
         andi.w  #0x3FF, d0
         move.w  d0, (a2)+
+        move.w  d0, d7                  | kept for the priority below
         | size 2 x 2, link (0 for the last orb)
         move.w  #0x0500, d0
         cmpi.w  #SPRITE_COUNT, d5
@@ -679,7 +684,9 @@ col:    | x = form_x - 8 + (2c - 7) * 7 * spread / 256 + sin(2t + 32r) * amp
         move.b  d5, d0
 1:      move.w  d0, (a2)+
         addq.w  #1, d5
-        | colour by (r + c) mod 3; priority by row parity, swapped by A
+        | colour by (r + c) mod 3; priority by row parity, swapped by A;
+        | an orb reaching into the status bar stays low, so it passes under
+        | the bar (the window's cells are high priority)
         move.w  d4, d0
         add.w   d3, d0
         ext.l   d0
@@ -687,6 +694,8 @@ col:    | x = form_x - 8 + (2c - 7) * 7 * spread / 256 + sin(2t + 32r) * amp
         swap    d0
         lsl.w   #2, d0
         addi.w  #0x4000 + TILE_ORB_CYAN, d0
+        cmpi.w  #128 + 16, d7
+        blo.s   1f
         move.w  d4, d1
         add.w   prio_swap, d1
         btst    #0, d1
