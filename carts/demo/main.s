@@ -22,6 +22,7 @@
         .equ VRAM_SPRITES, 0xF000
         .equ VRAM_HSCROLL, 0xF400
         .equ SH_FIRST_LINE, 176         | shadow/highlight from this line down
+        .equ PRESS_ROW, 19              | window row of "PRESS START" on the title
         .equ ORBS, 64
         .equ LINES, 224
         .equ PLANE_A_SPEED, 0x130       | 8.8 pixels per frame
@@ -285,7 +286,20 @@ upload_frame:
         swap    d0
         addi.w  #0x8000 + 0x4000 + 64 + '0', d0
         move.w  d0, (a1)
-2:      rts
+        rts
+        | Title: "PRESS START" blinks, half a second on, half off.
+2:      vram_write (VRAM_WINDOW+PRESS_ROW*128)
+        lea     window_map + PRESS_ROW * 128, a0
+        moveq   #0, d1
+        moveq   #19, d0
+        btst    #5, time+1
+        bne.s   1f
+3:      move.l  (a0)+, (a1)
+        dbra    d0, 3b
+        rts
+1:      move.l  d1, (a1)
+        dbra    d0, 1b
+        rts
 
 | ---------------------------------------------------------------------------
 | Pad 1, three-button protocol. pad_held bits: 0 up, 1 down, 2 left,
