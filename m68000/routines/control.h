@@ -138,9 +138,13 @@ void op_line(cpu68k_insn*) {
 }
 
 // ILLEGAL and RESET end the program: the quit request is posted and the
-// frame runs on past the instruction.
+// frame runs on past the instruction. RESET is supervisor-only, like every
+// row marked privileged.
 template <cpu68k_shape S, bool CC>
 void op_quit(cpu68k_insn*) {
+    if constexpr (S.mnemonic == M_RESET) {
+        if (privilege_violation<S>()) return;
+    }
     plat_post_quit(0);
     step_pc<S>();
 }

@@ -364,6 +364,18 @@ TEST_F(routines_test, stop_without_s_in_its_word_is_a_privilege_violation) {
     EXPECT_EQ(peek(kSsp - 4, 4), kPc + 4);
 }
 
+TEST_F(routines_test, reset_in_user_mode_is_a_privilege_violation) {
+    plat_msg msg{};
+    while (plat_peek_message(&msg)) {}
+    sr() = 0;
+    reg(A7) = kUsp;
+    cpu68k_regs_state.sp_other = kSsp;
+    run({0x4E70});
+    EXPECT_EQ(pc(), handler(8));
+    EXPECT_EQ(peek(kSsp - 4, 4), kPc + 2);
+    EXPECT_FALSE(plat_peek_message(&msg));
+}
+
 TEST_F(routines_test, illegal_and_reset_post_quit_and_step_over) {
     for (uint16_t op : {uint16_t(0x4AFC), uint16_t(0x4E70)}) {
         SetUp();
