@@ -1,6 +1,7 @@
 // 68000 speed: runs the cpu_bench_reg and cpu_bench_mem cartridges through
 // cpu68k_frame (with the machine's line scheduler, as in play) and prints
-// emulated instructions and cycles per host second for each mix.
+// emulated instructions and cycles per host second for each mix (best of
+// three runs).
 //   bench_cpu68k [FRAMES]   (the cartridges come from the carts target)
 #include "cartridge/cartridge.h"
 #include "frontend/machine.h"
@@ -31,20 +32,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         cpu68k_frame();   // warm the block cache
-        const uint32_t rounds_before = cpu68k_regs_state.regs[7];
+        // Best of three runs: the host is shared, and only the fastest run
+        // shows what the emulator itself costs.
+        double best_seconds = 0, best_instructions = 0;
         uint64_t cycles = 0;
-        auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) {
-            cpu68k_frame();
-            // The frame's cycles: the scheduler ends it after the last line's last event.
-            cycles += static_cast<uint64_t>(frame_timing.cycles_per_line) * frame_timing.lines_per_frame - 30;
+        for (int run = 0; run < 3; ++run) {
+            const uint32_t rounds_before = cpu68k_regs_state.regs[7];
+            cycles = 0;
+            auto start = std::chrono::steady_clock::now();
+            for (int f = 0; f < frames; ++f) {
+                cpu68k_frame();
+                // The frame's cycles: the scheduler ends it at the last line's last event.
+                cycles += static_cast<uint64_t>(frame_timing.cycles_per_line) * frame_timing.lines_per_frame - 30;
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double instructions = (cpu68k_regs_state.regs[7] - rounds_before) * m.instructions_per_round;
+            if (run == 0 || seconds < best_seconds) {
+                best_seconds = seconds;
+                best_instructions = instructions;
+            }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double rounds = cpu68k_regs_state.regs[7] - rounds_before;
-        const double instructions = rounds * m.instructions_per_round;
         std::printf("%-15s %6d frames in %.3f s: %7.1f M instructions/s, %7.1f M cycles/s (%.1f frames/s)%s\n", m.name,
-                    frames, seconds, instructions / seconds / 1e6, cycles / seconds / 1e6, frames / seconds,
-                    fatal_error_raised() ? " [fatal error raised]" : "");
+                    frames, best_seconds, best_instructions / best_seconds / 1e6, cycles / best_seconds / 1e6,
+                    frames / best_seconds, fatal_error_raised() ? " [fatal error raised]" : "");
         cartridge_unload();
     }
     return 0;
