@@ -477,17 +477,47 @@ MELODY = [  # (step within the 8 bars, note, length in steps)
 ]
 
 
-def compose():
-    steps = 16 * len(CHORDS)
+CHORDS_B = [
+    (41, (57, 60, 65)),  # F
+    (43, (55, 59, 62)),  # G
+    (40, (55, 59, 64)),  # E minor
+    (45, (57, 60, 64)),  # A minor
+    (38, (57, 62, 65)),  # D minor
+    (43, (55, 59, 62)),  # G
+    (48, (55, 60, 64)),  # C
+    (40, (56, 59, 64)),  # E
+]
+
+MELODY_B = [
+    (0, 81, 4), (4, 79, 4), (8, 77, 4), (12, 76, 4),
+    (16, 74, 6), (22, 71, 2), (24, 74, 8),
+    (32, 76, 4), (36, 79, 4), (40, 83, 8),
+    (48, 81, 12), (60, 79, 2), (62, 76, 2),
+    (64, 77, 4), (68, 76, 4), (72, 74, 4), (76, 77, 4),
+    (80, 79, 6), (86, 77, 2), (88, 74, 8),
+    (96, 76, 4), (100, 79, 4), (104, 84, 8),
+    (112, 83, 8), (120, 80, 4), (124, 76, 4),
+]
+
+
+def section(chords, melody, walking):
+    steps = 16 * len(chords)
     rows = [[0] * 6 for _ in range(steps)]
-    for bar, (root, chord) in enumerate(CHORDS):
+    for bar, (root, chord) in enumerate(chords):
         base = bar * 16
         for s in range(16):
-            # Bass: eighth notes, the octave jump on the off-beats.
-            if s % 2 == 0:
-                rows[base + s][0] = root + (12 if s % 4 == 2 else 0)
-            elif s % 4 == 3:
-                rows[base + s][0] = 1
+            if walking:
+                # Bass: steady eighths on the root, a fifth before the next bar.
+                if s % 2 == 0:
+                    rows[base + s][0] = root + (7 if s == 14 else 0)
+                elif s % 4 == 3:
+                    rows[base + s][0] = 1
+            else:
+                # Bass: eighth notes, the octave jump on the off-beats.
+                if s % 2 == 0:
+                    rows[base + s][0] = root + (12 if s % 4 == 2 else 0)
+                elif s % 4 == 3:
+                    rows[base + s][0] = 1
             # Arpeggio: sixteenths over the chord, two octaves.
             pattern = [0, 1, 2, 1, 0, 1, 2, 3]
             i = pattern[s % 8]
@@ -499,11 +529,15 @@ def compose():
         rows[base][3] = chord[2]
         rows[base + 8][3] = chord[1] + 12
         rows[base + 15][2] = 1
-    for start, note, length in MELODY:
+    for start, note, length in melody:
         rows[start][1] = note
         if start + length - 1 < steps and length > 2:
             rows[start + length - 1][1] = rows[start + length - 1][1] or 1
     return rows
+
+
+def compose():
+    return section(CHORDS, MELODY, False) + section(CHORDS_B, MELODY_B, True)
 
 
 def note_table():
