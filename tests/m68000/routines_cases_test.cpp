@@ -145,6 +145,8 @@ TEST_F(routine_cases, shifts_and_rotates) {
         {"ASR.L D1,D0 by 64 is by 0", {0xE2A0}, {{D0, 0x80000000}, {D1, 64}}, kS | X | C, {}, kS | X | N},
         {"ASR.B #8 of 0x80", {0xE000}, {{D0, 0x80}}, kS, {{D0, 0xFF}}, kS | X | N | C},
         {"ROXL.W #1 through X", {0xE350}, {{D0, 0x8000}}, kS | X, {{D0, 0x0001}}, kS | X | C},
+        {"ROXL.B D1,D0 by 10 is one step", {0xE330}, {{D0, 0x80}, {D1, 10}}, kS, {{D0, 0}}, kS | X | Z | C},
+        {"ROXR.W #1 through X", {0xE250}, {{D0, 0x0001}}, kS | X, {{D0, 0x8000}}, kS | X | N | C},
         {"ROXR.B D1,D0 by 9 is a full turn", {0xE230}, {{D0, 0x5A}, {D1, 9}}, kS | X, {}, kS | X | C},
         {"ROXR.B D1,D0 by 0: C from X", {0xE230}, {{D0, 0x80}}, kS | X, {}, kS | X | N | C},
         {"ROL.L D1,D0 by 0", {0xE3B8}, {{D0, 0x80000001}}, kS | X | C, {}, kS | X | N},
