@@ -15,8 +15,8 @@ int samples_per_frame = 0;
 namespace {
 constexpr int kRate = 22050;
 constexpr int kChips = 3;
-// Used while the frame timing has not been filled yet (it is set by the VDP
-// reset, which runs after sound start-up).
+// Used when the frame timing has not been filled (the VDP, which starts
+// before sound, fills it; sound alone, as in tests, must not divide by 0).
 constexpr int kMasterClock = 53693100;
 constexpr int kFramesPerSecond = 60;
 }  // namespace
