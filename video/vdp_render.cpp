@@ -36,24 +36,39 @@ bool in_window_band(int cell_row) {
     return (R[18] & 0x80) ? cell_row >= v : cell_row < v;
 }
 
-// The prohibited mode scrolls by 0 and is reported once per plane per line
-// (in the first priority pass).
-uint32_t hscroll_word(int plane, int p, int line) {
+// The prohibited mode scrolls by 0 and is reported once per plane per line.
+uint32_t hscroll_word(int plane, int line) {
     int entry;
     switch (R[11] & 3) {
     case 0: entry = 0; break;
     case 2: entry = line & ~7; break;
     case 3: entry = line; break;
     default:
-        if (p == 0) log_message(2, "prohibited HSCR/LSCR");
+        log_message(2, "prohibited HSCR/LSCR");
         return 0;
     }
     return vram_word((R[13] & 0x3F) * 1024u + entry * 4u + plane * 2u);
 }
 
-// One plane, one priority. Dbl draws field line `line` with 16-row cells.
+// A plane's cells on one line, read once and drawn in both priority passes
+// (what the line shows of a plane does not change between the passes).
+struct plane_cell {
+    uint32_t bits;      // pattern row, already in screen order
+    uint8_t palette;    // palette << 4
+    uint8_t priority;
+    uint8_t from, to;   // pixels of the cell drawn
+    int16_t x;          // screen position of pixel `from`
+};
+struct plane_cells {
+    plane_cell cell[41];
+    int count;
+};
+
+// Reads plane A or B for a line (Dbl: field line `line` with 16-row cells).
+// Fully transparent cells are left out.
 template <bool Dbl>
-void draw_plane(int plane, int p, int line, uint8_t* row) {
+void prepare_plane(int plane, int line, plane_cells* out) {
+    out->count = 0;
     const int n = screen_cells();
     const int W = ((R[16] & 3) + 1) * 32;
     const int H = (((R[16] >> 4) & 3) + 1) * 32;
@@ -61,31 +76,54 @@ void draw_plane(int plane, int p, int line, uint8_t* row) {
     const uint32_t ymask = Dbl ? 16u * H - 1 : 8u * H - 1;
     const uint32_t base = plane == 0 ? (R[2] & 0x38) * 1024u : (R[4] & 7) * 8192u;
     if (plane == 0 && in_window_band(Dbl ? line >> 4 : line >> 3)) return;
-    const uint32_t hs = hscroll_word(plane, p, Dbl ? line >> 1 : line);
+    const uint32_t hs = hscroll_word(plane, Dbl ? line >> 1 : line);
     const uint32_t x0 = ((0u - hs) & 0x3FF) & xmask;
     const int f = static_cast<int>(x0 & 7);
     const bool columns = (R[11] & 4) != 0;
     const uint32_t whole_vs = vsram_word(plane);
 
-    auto cell = [&](uint32_t x, uint32_t vs, uint8_t* dst, int from, int to) {
+    auto cell = [&](uint32_t x, uint32_t vs, int screen_x, int from, int to) {
         uint32_t y = Dbl ? ((line + vs) & ymask & 0x7FF) : ((line + vs) & 0x3FF & ymask);
         uint32_t e = vram_word(base + (((y >> (Dbl ? 4 : 3)) * W + (x >> 3)) * 2));
-        if ((e >> 15) != static_cast<uint32_t>(p)) return;
         uint32_t r = Dbl ? (y & 15) : (y & 7);
         if (e & 0x1000) r = (Dbl ? 15 : 7) - r;
-        uint32_t pattern = (e & 0x7FF) * (Dbl ? 64u : 32u);
-        put_pixels(dst, pattern_row(pattern + r * 4), (e >> 13) & 3, (e & 0x800) != 0, from, to);
+        uint32_t bits = pattern_row((e & 0x7FF) * (Dbl ? 64u : 32u) + r * 4);
+        if (bits == 0) return;
+        if (e & 0x800) bits = flip_row(bits);
+        out->cell[out->count++] = {bits, static_cast<uint8_t>(((e >> 13) & 3) << 4), static_cast<uint8_t>(e >> 15),
+                                   static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+                                   static_cast<int16_t>(screen_x)};
     };
 
-    cell(x0, whole_vs, row, f, 8);
+    cell(x0, whole_vs, 0, f, 8);
     for (int k = 0; k < n - 1; ++k) {
         uint32_t vs = columns ? vsram_word(plane + 2 * (k >> 1)) : whole_vs;
-        cell((x0 + 8 * (k + 1)) & xmask, vs, row + 8 - f + 8 * k, 0, 8);
+        cell((x0 + 8 * (k + 1)) & xmask, vs, 8 - f + 8 * k, 0, 8);
     }
     if (f != 0) {
         int k = n - 1;
         uint32_t vs = columns ? vsram_word(plane + 2 * (k >> 1)) : whole_vs;
-        cell((x0 + 8 * n) & xmask, vs, row + 8 * n - f, 0, f);
+        cell((x0 + 8 * n) & xmask, vs, 8 * n - f, 0, f);
+    }
+}
+
+// The cells of priority p; colour 0 is transparent.
+void draw_plane_line(const plane_cells& cells, int p, uint8_t* row) {
+    for (int i = 0; i < cells.count; ++i) {
+        const plane_cell& c = cells.cell[i];
+        if (c.priority != p) continue;
+        uint8_t* dst = row + c.x - c.from;
+        if (c.from == 0 && c.to == 8) {   // a whole cell: a fixed loop the compiler unrolls
+            for (int k = 0; k < 8; ++k) {
+                uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
+                dst[k] = colour ? static_cast<uint8_t>(c.palette | colour) : dst[k];
+            }
+            continue;
+        }
+        for (int k = c.from; k < c.to; ++k) {
+            uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
+            if (colour) dst[k] = static_cast<uint8_t>(c.palette | colour);
+        }
     }
 }
 
@@ -205,12 +243,15 @@ void draw_sprite_line(const sprite_list& list, int p, int line, bool dbl, uint8_
 void render_normal(int line, uint8_t* row) {
     std::memset(row, R[7] & 0x3F, kFrameWidth);
     if ((R[1] & 0x40) == 0) return;
+    plane_cells a, b;
+    prepare_plane<false>(1, line, &b);
+    prepare_plane<false>(0, line, &a);
     sprite_list sprites;
     collect_sprites(line, false, &sprites);
     for (int p = 0; p < 2; ++p) {
         if (p == 1 && (R[12] & 8)) shadow_line(row);
-        draw_plane<false>(1, p, line, row);
-        draw_plane<false>(0, p, line, row);
+        draw_plane_line(b, p, row);
+        draw_plane_line(a, p, row);
         draw_window_line(p, line, row);
         draw_sprite_line(sprites, p, line, false, row);
     }
@@ -219,11 +260,14 @@ void render_normal(int line, uint8_t* row) {
 // Field line F of double resolution: no window, no shadow pass.
 void render_double(int field_line, uint8_t* row) {
     std::memset(row, R[7] & 0x3F, kFrameWidth);
+    plane_cells a, b;
+    prepare_plane<true>(1, field_line, &b);
+    prepare_plane<true>(0, field_line, &a);
     sprite_list sprites;
     collect_sprites(field_line, true, &sprites);
     for (int p = 0; p < 2; ++p) {
-        draw_plane<true>(1, p, field_line, row);
-        draw_plane<true>(0, p, field_line, row);
+        draw_plane_line(b, p, row);
+        draw_plane_line(a, p, row);
         draw_sprite_line(sprites, p, field_line, true, row);
     }
 }
