@@ -212,3 +212,27 @@ TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     EXPECT_EQ(frame_timing.frame, 2u);
 }
 }  // namespace
+
+namespace {
+// The same with the real routines: DIVU by zero, then MOVEQ in the same block.
+TEST(CacheRealRoutines, DivideByZeroStopsItsBlock) {
+    flat_memory::scope memory;
+    ASSERT_EQ(cpu68k_init(), 0);
+    flat_memory::put_words(0, {0x00FF, 0xFE00, 0x0000, 0x0200});
+    flat_memory::store_long(5 * 4, 0x3000);
+    flat_memory::put_words(0x200, {0x80FC, 0x0000, 0x7205, 0x60FE});   // DIVU #0,D0; MOVEQ #5,D1; BRA.S self
+    flat_memory::put_words(0x3000, {0x60FE});
+    cpu68k_reset();
+    frame_timing_reset();
+    frame_timing.line = 0;
+    cpu68k_regs_state.regs[0] = 100;
+    cpu68k_regs_state.regs[1] = 0x77;
+    cpu68k_frame();
+    EXPECT_EQ(cpu68k_regs_state.pc, 0x3000u);
+    EXPECT_EQ(cpu68k_regs_state.regs[0], 100u);
+    EXPECT_EQ(cpu68k_regs_state.regs[1], 0x77u);   // the MOVEQ after the DIVU never ran
+    EXPECT_EQ(cpu68k_regs_state.regs[15], 0xFFFE00u - 6);
+    EXPECT_EQ(flat_memory::fetch_long(0xFFFDFC), 0x204u);
+    EXPECT_EQ(flat_memory::fetch_word(0xFFFDFA), 0x2700u);
+}
+}  // namespace
