@@ -226,8 +226,8 @@ const deviation kDeviations[] = {
      "ILLEGAL ends the program here instead of taking vector 4"},
     {"ILLEGAL_LINEF", [](const test_case& c) { return (c.opcode & 0xF000) != 0xF000; }, 0,
      "ILLEGAL ends the program here instead of taking vector 4"},
-    {"RESET", always, 0,
-     "RESET ends the program (quit request) in either mode instead of pulsing the reset line"},
+    {"RESET", [](const test_case& c) { return supervisor(c); }, 0,
+     "RESET ends the program (quit request) instead of pulsing the reset line"},
     {"STOP", [](const test_case& c) { return supervisor(c); }, 0,
      "STOP posts the quit request and steps over instead of waiting for an interrupt"},
     {"*", [](const test_case& c) {
