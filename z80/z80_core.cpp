@@ -187,15 +187,14 @@ uint32_t z80_execute(int32_t budget) {
         close_ei_window(z);
         if (ends_slice) {
             if (try_latched(z)) {
-                z.exit = Z80_EXIT_NONE;
-                if (z.remaining < 0) break;
+                z.exit = Z80_EXIT_NONE;   // the slice goes on in the handler
                 continue;
             }
             if (z.remaining > 0) z.remaining = 0;
             break;
         }
         if (z.remaining < 0) break;
-        if (try_latched(z) && z.remaining < 0) break;
+        try_latched(z);                   // and the slice continues
     }
     add_cycles(static_cast<int64_t>(z.mark) - z.remaining);
     store(z);
