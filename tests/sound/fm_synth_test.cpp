@@ -189,3 +189,42 @@ TEST(FmSynth, RegisterChangesApplyAtTheNextCall) {
     EXPECT_NE(chip.channels[0].op[0].step, -1);
 }
 }  // namespace
+
+namespace {
+// One call of n samples sounds the same as n calls of one sample, CSM keying
+// of channel 3 by timer A included (timer B alone counts whole calls).
+TEST(FmSynth, CallSizeDoesNotChangeTheSound) {
+    auto setup = [] {
+        fm_fresh_chip();
+        for (int c = 0; c < 6; ++c) {
+            fm_single_operator_voice(c, 3 + c % 3, 600 + 97 * c, 0xC0, 4);
+            fm_reg((c < 3 ? 0 : 0x100) + 0xB0 + c % 3, c | 0x18);
+            for (int slot = 0; slot < 3; ++slot) fm_reg((c < 3 ? 0 : 0x100) + 0x40 + c % 3 + 4 * slot, 0x20);
+            if (c != 2) fm_key(c, 0xF);
+        }
+        fm_reg(0x25, 0x00);
+        fm_reg(0x24, 0xF0);   // timer A value 960: an overflow every 27 samples
+        fm_reg(0x27, 0x85);   // CSM, flag A, load A
+    };
+    auto rearm_every = [](int n, auto&& render_some) {
+        std::vector<int16_t> out;
+        for (int done = 0; done < n; done += 100) {
+            auto part = render_some(100);
+            out.insert(out.end(), part.begin(), part.end());
+            fm_reg(0x27, 0x95);   // clear the flag, load A again
+        }
+        return out;
+    };
+    setup();
+    auto whole = rearm_every(2000, [](int n) { return fm_render(n).left; });
+    setup();
+    auto single = rearm_every(2000, [](int n) {
+        std::vector<int16_t> s(n);
+        int16_t r;
+        for (int i = 0; i < n; ++i) ym2612_update(0, &s[i], &r, 1);
+        return s;
+    });
+    EXPECT_EQ(whole, single);
+    EXPECT_GT(peak(whole), 1000);
+}
+}  // namespace
