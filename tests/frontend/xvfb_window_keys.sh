@@ -39,7 +39,10 @@ expect_colour() {
   fail "$3: colour $c, expected $2"
 }
 
-"$velmora" "$cart" 2>"$tmp/err" &
+# SDL's desktop connection (libdbus) leaves allocations behind at exit that
+# the sanitizer build would report as leaks; leak checking of our own code
+# is done by the headless tests.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
 wait_window '"Velmora": .* 640x439' >/dev/null || fail "no 640 x 439 splash window"
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 328x267') || fail "no 328 x 267 main window: $(windows)"
