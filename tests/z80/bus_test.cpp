@@ -192,47 +192,47 @@ TEST_F(Z80Bus, PortsReadZero) {
     EXPECT_EQ(context().de & 0xFF, 0);
 }
 
-// ---- The 68000 side's control and bank ports ------------------------------------
+// ---- The 68000 side: control and bank ports through the 68000 map -----------
 
 TEST_F(Z80Bus, ControlPortsDriveTheLines) {
-    mem68k_ctrl_store_word(0xA11100, 0x0100);
+    mem68k_store_word(0xA11100, 0x0100);
     EXPECT_EQ(z80_running, 0u);
-    EXPECT_EQ(mem68k_ctrl_fetch_word(0xA11100), 0u);
+    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0u);
     EXPECT_TRUE(logged("Z80 stopped"));
-    mem68k_ctrl_store_word(0xA11100, 0x0101);
+    mem68k_store_word(0xA11100, 0x0101);
     EXPECT_EQ(z80_running, 1u);
-    EXPECT_EQ(mem68k_ctrl_fetch_word(0xA11100), 0x0100u);
-    EXPECT_EQ(mem68k_ctrl_fetch_byte(0xA11100), 1u);
-    mem68k_ctrl_store_byte(0xA11100, 1);
+    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0x0100u);
+    EXPECT_EQ(mem68k_fetch_byte(0xA11100), 1u);
+    mem68k_store_byte(0xA11100, 1);
     EXPECT_EQ(z80_running, 0u);
 
-    mem68k_ctrl_store_byte(0xA11200, 0);
+    mem68k_store_byte(0xA11200, 0);
     EXPECT_EQ(z80_reset_held, 1u);
     EXPECT_TRUE(logged("Z80 reset"));
-    mem68k_ctrl_store_word(0xA11200, 0x0100);
+    mem68k_store_word(0xA11200, 0x0100);
     EXPECT_EQ(z80_reset_held, 0u);
     EXPECT_TRUE(logged("Z80 un-reset"));
 
     messages.clear();
-    mem68k_ctrl_store_byte(0xA11101, 1);
-    mem68k_ctrl_store_byte(0xA11201, 0);
+    mem68k_store_byte(0xA11101, 1);
+    mem68k_store_byte(0xA11201, 0);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(z80_reset_held, 0u);
-    EXPECT_EQ(mem68k_ctrl_fetch_byte(0xA11101), 0u);
+    EXPECT_EQ(mem68k_fetch_byte(0xA11101), 0u);
     EXPECT_TRUE(logged("[CTRL] Invalid memory fetch (byte) 0x101"));
-    mem68k_ctrl_store_long(0xA11100, 0);
+    mem68k_store_long(0xA11100, 0);
     EXPECT_TRUE(logged("[CTRL] Invalid memory store (long) 0x100"));
 }
 
 TEST_F(Z80Bus, BankPortShiftsOneBitPerStore) {
-    mem68k_bank_store_word(0xA06000, 0x0100);
+    mem68k_store_word(0xA06000, 0x0100);
     EXPECT_EQ(z80_bank, 0x800000u);
-    mem68k_bank_store_byte(0xA06000, 0x01);
+    mem68k_store_byte(0xA06000, 0x01);
     EXPECT_EQ(z80_bank, 0xC00000u);
-    mem68k_bank_store_byte(0xA06001, 0x01);
+    mem68k_store_byte(0xA06001, 0x01);
     EXPECT_EQ(z80_bank, 0xC00000u);
     EXPECT_TRUE(logged("[BANK] Invalid memory store (byte) 0x1"));
-    EXPECT_EQ(mem68k_bank_fetch_byte(0xA06000), 0u);
+    EXPECT_EQ(mem68k_fetch_byte(0xA06000), 0u);
     EXPECT_TRUE(logged("[BANK] Invalid memory fetch (byte) 0xA06000"));
 }
 
