@@ -4,23 +4,45 @@
 #pragma once
 #include "frontend/report.h"
 #include "m68000/cpu68k.h"
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace mem68k_access {
 
 // Index of an access width in the message tables: byte, word, long.
 template <int N> constexpr int width = N == 1 ? 0 : N == 2 ? 1 : 2;
 
+// Big-endian bytes at p; a byte swap of an unaligned host load on
+// little-endian hosts.
 template <int N> inline uint32_t load_be(const uint8_t* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < N; ++i) v = (v << 8) | p[i];
-    return v;
+    if constexpr (N == 1 || std::endian::native != std::endian::little) {
+        uint32_t v = 0;
+        for (int i = 0; i < N; ++i) v = (v << 8) | p[i];
+        return v;
+    } else if constexpr (N == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return __builtin_bswap16(v);
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
 }
 
 template <int N> inline void store_be(uint8_t* p, uint32_t v) {
-    for (int i = N - 1; i >= 0; --i) {
-        p[i] = static_cast<uint8_t>(v);
-        v >>= 8;
+    if constexpr (N == 1 || std::endian::native != std::endian::little) {
+        for (int i = N - 1; i >= 0; --i) {
+            p[i] = static_cast<uint8_t>(v);
+            v >>= 8;
+        }
+    } else if constexpr (N == 2) {
+        uint16_t w = __builtin_bswap16(static_cast<uint16_t>(v));
+        std::memcpy(p, &w, 2);
+    } else {
+        uint32_t w = __builtin_bswap32(v);
+        std::memcpy(p, &w, 4);
     }
 }
 
