@@ -167,21 +167,22 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
     uint32_t index = 0;
     for (int visited = 1;; ++visited) {
         if (list->count >= limit) break;
-        uint32_t e = base + index * 8;
-        uint32_t yword = vram_word(e);
+        // Entries are 8-byte aligned, so all eight bytes lie inside VRAM.
+        const uint8_t* e = vram + ((base + index * 8) & 0xFFF8);
+        uint32_t yword = (uint32_t{e[0]} << 8) | e[1];
         int y = dbl ? static_cast<int>(yword & 0x3FF) - 256 : static_cast<int>(yword & 0x1FF) - 128;
-        uint32_t size = vram[(e + 2) & 0xFFFF];
+        uint32_t size = e[2];
         int h = static_cast<int>(size & 3) + 1;
         if (dbl) h *= 2;
         if (y <= line && line < y + 8 * h) {
             line_sprite& s = list->s[list->count++];
-            s.name = vram_word(e + 4);
-            s.x = static_cast<int>(vram_word(e + 6) & 0x1FF) - 128;
+            s.name = (uint32_t{e[4]} << 8) | e[5];
+            s.x = static_cast<int>(((uint32_t{e[6]} << 8) | e[7]) & 0x1FF) - 128;
             s.y = y;
             s.w = s.full_w = static_cast<int>((size >> 2) & 3) + 1;
             s.h = h;
         }
-        uint32_t link = vram[(e + 3) & 0xFFFF] & 0x7F;
+        uint32_t link = e[3] & 0x7F;
         if (link == 0 || visited == 255) break;
         index = link;
     }
@@ -206,14 +207,17 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
 void draw_sprite_line(const sprite_list& list, int p, int line, bool dbl, uint8_t* row) {
     if (list.count == 0) return;
     const int n8 = screen_cells() * 8;
-    const bool operators = (R[12] & 8) != 0;
+    const bool shadow_highlight = (R[12] & 8) != 0;
     uint8_t mark[kFrameWidth];
+    uint8_t hit = 0;
     std::memset(mark, 0, sizeof mark);
     for (int i = list.count - 1; i >= 0; --i) {
         const line_sprite& s = list.s[i];
         if ((s.name >> 15) != static_cast<uint32_t>(p)) continue;
         const uint32_t pattern = (s.name & 0x7FF) * (dbl ? 64u : 32u);
         const uint32_t palette = (s.name >> 13) & 3;
+        const uint8_t pal = static_cast<uint8_t>(palette << 4);
+        const bool operators = shadow_highlight && palette == 3;
         const bool hflip = (s.name & 0x800) != 0;
         const int r = (s.name & 0x1000) ? s.y + 8 * s.h - 1 - line : line - s.y;
         for (int j = 0; j < s.w; ++j) {
@@ -225,19 +229,24 @@ void draw_sprite_line(const sprite_list& list, int p, int line, bool dbl, uint8_
             uint32_t bits = pattern_row(pattern + (column * 8 * s.h + r) * 4);
             if (bits == 0) continue;
             if (hflip) bits = flip_row(bits);
-            for (int k = from; k < to; ++k) {
+            auto pixel = [&](int k) {
                 uint32_t c = (bits >> (28 - 4 * k)) & 15;
-                if (c == 0) continue;
+                if (c == 0) return;
                 int at = X + k;
-                if (mark[at]) vdp_state.collision = 1;
+                hit |= mark[at];
                 mark[at] = 1;
                 uint8_t& b = row[at];
-                if (operators && palette == 3 && c == 14) b = static_cast<uint8_t>((b & 0x3F) + 0x40);
-                else if (operators && palette == 3 && c == 15) b = static_cast<uint8_t>((b & 0x3F) + 0x80);
-                else b = static_cast<uint8_t>((palette << 4) | c);
+                if (operators && c >= 14) b = static_cast<uint8_t>((b & 0x3F) + (c == 14 ? 0x40 : 0x80));
+                else b = static_cast<uint8_t>(pal | c);
+            };
+            if (from == 0 && to == 8) {   // a whole column: a fixed loop the compiler unrolls
+                for (int k = 0; k < 8; ++k) pixel(k);
+            } else {
+                for (int k = from; k < to; ++k) pixel(k);
             }
         }
     }
+    if (hit) vdp_state.collision = 1;
 }
 
 void render_normal(int line, uint8_t* row) {
