@@ -203,10 +203,13 @@ TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     EXPECT_EQ(frame_timing.frame, 1u);
     EXPECT_EQ(cpu68k_clocks, 0u);
     EXPECT_EQ(frame_timing.line, 0);
-    // 262 lines of 447 cycles (the last event is 30 cycles early) in blocks of 12.
+    // A frame's worth of cycles (its last event comes a little before the
+    // end of the last line) in blocks of 12.
     const int blocks = ran_plain[NOP] + ran_flags[NOP];
-    EXPECT_GE(blocks * 12, 262 * 447 - 60);
-    EXPECT_LE(blocks * 12, 262 * 447);
+    const int frame_cycles = frame_timing.lines_per_frame * frame_timing.cycles_per_line;
+    EXPECT_EQ(frame_cycles, 262 * 447);
+    EXPECT_GE(blocks * 12, frame_cycles - 60);
+    EXPECT_LE(blocks * 12, frame_cycles);
     EXPECT_EQ(cpu68k_regs_state.pc, 0x200u);
     run_frame(cpu68k_regs_state.pc);
     EXPECT_EQ(frame_timing.frame, 2u);
