@@ -76,11 +76,9 @@ int present_init() {
         display = nullptr;
         return 0;
     }
+    if (display_full_screen) plat_display_set_mode(display, 320, 240, 16);   // result not looked at
     last_result = plat_display_create_primary(display);
-    if (last_result == DISPLAY_OK) {
-        if (display_full_screen) plat_display_set_mode(display, 320, 240, 16);   // result not looked at
-        last_result = plat_display_create_back(display, kBackWidth, kBackHeight);
-    }
+    if (last_result == DISPLAY_OK) last_result = plat_display_create_back(display, kBackWidth, kBackHeight);
     if (last_result != DISPLAY_OK) {
         report_display_error("CreateSurface1.1");
         return 0;

@@ -19,6 +19,8 @@ struct plat_display {
     int back_width = 0;
     int back_height = 0;
     bool locked = false;
+    int logical_width = 0;    // the full-screen mode, applied to the renderer
+    int logical_height = 0;
     std::vector<uint8_t> back;
 };
 
@@ -82,9 +84,12 @@ uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window
 }
 
 uint32_t plat_display_set_mode(plat_display* d, int width, int height, int) {
-    if (d == nullptr || d->renderer == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
+    if (d == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
     // The desktop keeps its mode; the renderer scales a width x height picture to it.
-    return SDL_RenderSetLogicalSize(d->renderer, width, height) == 0 ? DISPLAY_OK : DISPLAY_ERR_GENERIC;
+    d->logical_width = width;
+    d->logical_height = height;
+    if (d->renderer != nullptr && SDL_RenderSetLogicalSize(d->renderer, width, height) != 0) return DISPLAY_ERR_GENERIC;
+    return DISPLAY_OK;
 }
 
 uint32_t plat_display_create_primary(plat_display* d) {
@@ -92,6 +97,7 @@ uint32_t plat_display_create_primary(plat_display* d) {
     d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_ACCELERATED);
     if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_SOFTWARE);
     if (d->renderer == nullptr) return DISPLAY_ERR_GENERIC;
+    if (d->logical_width > 0) SDL_RenderSetLogicalSize(d->renderer, d->logical_width, d->logical_height);
     window_depth(d->window, &d->bits, &d->bytes_per_pixel);
     return DISPLAY_OK;
 }
@@ -164,7 +170,9 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
 }
 
 void plat_display_restore_mode(plat_display* d) {
-    if (d != nullptr && d->renderer != nullptr) SDL_RenderSetLogicalSize(d->renderer, 0, 0);
+    if (d == nullptr) return;
+    d->logical_width = d->logical_height = 0;
+    if (d->renderer != nullptr) SDL_RenderSetLogicalSize(d->renderer, 0, 0);
 }
 
 void plat_display_release(plat_display* d) {
