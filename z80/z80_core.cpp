@@ -14,6 +14,7 @@ uint8_t int_vector;         // data-bus byte latched with a pending request
 bool ei_window;             // the instruction after EI is running
 int32_t parked_budget;      // the budget held aside while it runs
 z80_live* running;          // the live registers of the slice in progress
+bool context_changed;       // a handler changed the context through the interface
 
 void add_cycles(int64_t n) {
     if (n <= 0) return;
@@ -46,12 +47,27 @@ void store(const z80_live& z) {
     c.i = z.i; c.r = z.r; c.int_pending = z.int_pending;
 }
 
-// Before a handler runs: the counters include everything up to the current
-// instruction, and the context holds the registers.
+// Before a handler runs, the counters include everything up to the current
+// instruction. The registers reach the context lazily: a handler can only see
+// or change them through this interface, which stores the live registers
+// first (z80_get_context, z80_interrupt, z80_nmi, z80_clear_interrupt) and
+// marks the context changed, so the core reloads it when the handler returns.
 void sync_for_handler(z80_live& z) {
     add_cycles(static_cast<int64_t>(z.mark) - z.remaining);
     z.mark = z.remaining;
-    store(z);
+    context_changed = false;
+}
+void after_handler(z80_live& z) {
+    if (!context_changed) return;
+    context_changed = false;
+    load(z);
+}
+// Called by the interface before it reads or changes the context.
+void context_from_slice() {
+    if (running) store(*running);
+}
+void context_touched() {
+    if (running) context_changed = true;
 }
 
 // Takes a maskable interrupt: returns its cost.
@@ -89,7 +105,7 @@ uint8_t z80_read_slow(z80_live& z, const z80_range* range, uint16_t address) {
     if (!range->handler.read) return static_cast<const uint8_t*>(range->user)[address - range->low];
     sync_for_handler(z);
     uint8_t v = static_cast<uint8_t>(range->handler.read(address, range));
-    load(z);
+    after_handler(z);
     return v;
 }
 
@@ -100,7 +116,7 @@ void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8
     }
     sync_for_handler(z);
     range->handler.write(address, value, range);
-    load(z);
+    after_handler(z);
 }
 
 uint8_t z80_in(z80_live& z, uint8_t port) {
@@ -108,7 +124,7 @@ uint8_t z80_in(z80_live& z, uint8_t port) {
         if (p->low <= port && port <= p->high && p->handler.in) {
             sync_for_handler(z);
             uint8_t v = static_cast<uint8_t>(p->handler.in(port, p));
-            load(z);
+            after_handler(z);
             return v;
         }
     }
@@ -120,7 +136,7 @@ void z80_out(z80_live& z, uint8_t port, uint8_t value) {
         if (p->low <= port && port <= p->high && p->handler.out) {
             sync_for_handler(z);
             p->handler.out(port, value, p);
-            load(z);
+            after_handler(z);
             return;
         }
     }
@@ -203,6 +219,8 @@ uint32_t z80_execute(int32_t budget) {
 }
 
 int32_t z80_interrupt(uint8_t vector) {
+    context_from_slice();
+    context_touched();
     z80_ctx.halted = 0;
     if (!(z80_ctx.iff & 1)) {
         z80_ctx.int_pending = 1;
@@ -216,9 +234,15 @@ int32_t z80_interrupt(uint8_t vector) {
     return 0;
 }
 
-void z80_clear_interrupt() { z80_ctx.int_pending = 0; }
+void z80_clear_interrupt() {
+    context_from_slice();
+    context_touched();
+    z80_ctx.int_pending = 0;
+}
 
 int32_t z80_nmi() {
+    context_from_slice();
+    context_touched();
     z80_live z;
     load(z);
     z.halted = 0;
@@ -251,7 +275,10 @@ int32_t z80_end_slice() {
 }
 
 void z80_set_context(const z80_context* ctx) { z80_ctx = *ctx; }
-void z80_get_context(z80_context* ctx) { *ctx = z80_ctx; }
+void z80_get_context(z80_context* ctx) {
+    context_from_slice();
+    *ctx = z80_ctx;
+}
 
 void z80_reset() {
     z80_context& c = z80_ctx;

@@ -26,6 +26,15 @@ void write_counter(uint32_t address, uint32_t value, const z80_range* r) {
     ++write_counts[address];
     static_cast<uint8_t*>(r->user)[address] = static_cast<uint8_t>(value);
 }
+z80_context context_seen;
+uint32_t read_context(uint32_t, const z80_range*) {
+    z80_get_context(&context_seen);
+    return 0;
+}
+uint32_t read_interrupt(uint32_t, const z80_range*) {
+    z80_interrupt(0);
+    return 0x11;
+}
 uint32_t port_echo(uint32_t port, const z80_port_range*) {
     port_seen = port;
     return 0x77;
@@ -337,6 +346,31 @@ TEST_F(Z80Core, HandlersSeeCountersUpToTheirInstructionAndCanEndTheSlice) {
     EXPECT_EQ(get().pc, 9);
     EXPECT_EQ(z80_elapsed(1), 4 + 4 + 13 + 4 + 13);
     EXPECT_EQ(get().af >> 8, 0);
+}
+
+TEST_F(Z80Core, HandlersReadAndChangeTheContext) {
+    reads[0] = {0x9002, 0x9002, {.read = read_context}, nullptr};
+    end_of_list(reads[1]);
+    // LD A,0x77; LD A,(0x9002): the handler sees A and pc past the operands.
+    put(0, {0x3E, 0x77, 0x3A, 0x02, 0x90});
+    z80_execute(7);
+    EXPECT_EQ(context_seen.af >> 8, 0x77);
+    EXPECT_EQ(context_seen.pc, 5);
+
+    // An interrupt taken inside a handler redirects the core when it returns.
+    SetUp();
+    reads[0] = {0x9003, 0x9003, {.read = read_interrupt}, nullptr};
+    end_of_list(reads[1]);
+    put(0, {0x3A, 0x03, 0x90, 0x00});
+    put(0x38, {0x00});
+    edit([](z80_context& c) { c.iff = 3; c.im = 1; c.sp = 0x9000; });
+    z80_execute(0);
+    z80_context c = get();
+    EXPECT_EQ(c.pc, 0x38);
+    EXPECT_EQ(c.iff, 0u);
+    EXPECT_EQ(c.af >> 8, 0x11);
+    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 3);
+    EXPECT_EQ(z80_elapsed(1), 13 + 11);
 }
 
 // ---- Flags and cycles particular to this core -----------------------------------
