@@ -420,6 +420,45 @@ TEST_F(Z80Core, FlagAndCycleRules) {
     }
 }
 
+struct block_case {
+    const char* what;
+    uint8_t op;             // the byte after ED
+    uint16_t af, bc, de, hl;
+    int32_t budget;
+    uint16_t want_pc, want_af, want_bc, want_hl;
+    int32_t cycles;
+};
+
+TEST_F(Z80Core, BlockInstructionsStopMidSliceWithTheirFlags) {
+    const block_case cases[] = {
+        {"CPIR finds a match", 0xB1, 0x0300, 10, 0, 0x1000, 57, 2, 0x0346, 7, 0x1003, 21 + 21 + 16},
+        {"CPIR runs out of budget: flags of the last compare", 0xB1, 0xFF00, 10, 0, 0x1000, 40, 0, 0xFF86, 8,
+         0x1002, 42},
+        {"INIR runs out of budget: flags unchanged", 0xB2, 0x0000, 0x0510, 0, 0x2000, 30, 0, 0x0000, 0x0310,
+         0x2002, 42},
+        {"OTIR to the end: Z and N", 0xB3, 0x0000, 0x0210, 0, 0x1000, 36, 2, 0x0042, 0x0010, 0x1002, 37},
+        {"LDDR runs out of budget: H, N clear, P/V set", 0xB8, 0x00FF, 5, 0x3004, 0x1004, 20, 0, 0x00ED, 3,
+         0x1002, 32},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        put(0, {0xED, c.op});
+        put(0x1000, {0x01, 0x02, 0x03, 0x04, 0x05});
+        edit([&](z80_context& x) { x.af = c.af; x.bc = c.bc; x.de = c.de; x.hl = c.hl; });
+        z80_execute(c.budget);
+        z80_context x = get();
+        EXPECT_EQ(x.pc, c.want_pc);
+        EXPECT_EQ(x.af, c.want_af) << std::hex << x.af;
+        EXPECT_EQ(x.bc, c.want_bc);
+        EXPECT_EQ(x.hl, c.want_hl);
+        EXPECT_EQ(z80_elapsed(1), c.cycles);
+    }
+    EXPECT_EQ(mem[0x3004], 0x05);   // LDDR moved two bytes down
+    EXPECT_EQ(mem[0x3003], 0x04);
+    EXPECT_EQ(mem[0x3002], 0x00);
+}
+
 TEST_F(Z80Core, PopAfAndExAfCarryAllBits) {
     put(0, {0xF1, 0x08});
     put(0x9000, {0xFF, 0x12});
