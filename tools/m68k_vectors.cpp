@@ -194,14 +194,6 @@ bool decimal_non_bcd(const test_case& c) {
         if (not_bcd(b)) return true;
     return false;
 }
-// DIVS whose chip remainder (sign of the dividend) differs in sign from the quotient.
-bool divs_remainder_sign(const test_case& c) {
-    static const char* const names[8] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"};
-    if (c.final_state->u32("sr") & SR_V) return false;
-    const uint32_t d = c.final_state->u32(names[(c.opcode >> 9) & 7]);
-    const int16_t rem = static_cast<int16_t>(d >> 16), quo = static_cast<int16_t>(d & 0xFFFF);
-    return rem != 0 && ((rem < 0) != (quo < 0));
-}
 
 // Deliberate deviations from the chip. sr_bits 0: the whole case is skipped;
 // otherwise the case is skipped only when its sole differences are these
@@ -239,7 +231,6 @@ const deviation kDeviations[] = {
      "MOVE to CCR reads the byte at the address (step 1 for (An)+/-(An)), the chip the word's low byte"},
     {"UNLINK", [](const test_case& c) { return c.opcode == 0x4E5F; }, 0,
      "UNLK A7 leaves A7 = old A7 + 4 here; the chip keeps the long it loaded"},
-    {"DIVS", divs_remainder_sign, 0, "DIVS gives the remainder the quotient's sign, the chip the dividend's"},
     {"ABCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},
     {"SBCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},
     {"NBCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},

@@ -95,7 +95,7 @@ void op_mul(cpu68k_insn* insn) {
 
 // DIVU, DIVS: 32-bit Dn by the 16-bit source. A zero divisor traps; a
 // quotient that does not fit 16 bits leaves Dn as it was and sets N and V.
-// DIVS gives the remainder the sign of the quotient.
+// DIVS truncates toward zero; the remainder has the dividend's sign.
 template <cpu68k_shape S, bool CC, bool SIGNED>
 void op_div(cpu68k_insn* insn) {
     uint32_t s = src_ea<S, 2>(insn->opcode, insn->src).read();
@@ -109,7 +109,6 @@ void op_div(cpu68k_insn* insn) {
     if constexpr (SIGNED) {
         int64_t dividend = int32_t(d), divisor = int16_t(s);
         int64_t sq = dividend / divisor, sr = dividend % divisor;
-        if ((sq < 0 && sr > 0) || (sq >= 0 && sr < 0)) sr = -sr;
         overflow = sq < -32768 || sq > 32767;
         q = uint32_t(sq);
         rem = uint32_t(sr);

@@ -118,10 +118,10 @@ TEST_F(routine_cases, divisions) {
     check({
         {"DIVU.W overflow", {0x80FC, 0x0010}, {{D0, 0x00100000}}, kS | X | Z | C, {}, kS | X | Z | N | V},
         {"DIVU.W", {0x80C1}, {{D0, 100}, {D1, 7}}, kS, {{D0, (2u << 16) | 14}}, kS},
-        {"DIVS.W 7 / -2: remainder takes the quotient's sign", {0x81FC, 0xFFFE}, {{D0, 7}}, kS,
-         {{D0, 0xFFFFFFFD}}, kS | N},
+        {"DIVS.W 7 / -2: remainder takes the dividend's sign", {0x81FC, 0xFFFE}, {{D0, 7}}, kS,
+         {{D0, 0x0001FFFD}}, kS | N},
         {"DIVS.W -7 / 2", {0x81C1}, {{D0, uint32_t(-7)}, {D1, 2}}, kS, {{D0, 0xFFFFFFFD}}, kS | N},
-        {"DIVS.W -7 / -2", {0x81C1}, {{D0, uint32_t(-7)}, {D1, 0xFFFE}}, kS, {{D0, 0x00010003}}, kS},
+        {"DIVS.W -7 / -2", {0x81C1}, {{D0, uint32_t(-7)}, {D1, 0xFFFE}}, kS, {{D0, 0xFFFF0003}}, kS},
         {"DIVS.W 0x80000000 / -1 overflows", {0x81C1}, {{D0, 0x80000000}, {D1, 0xFFFF}}, kS, {}, kS | N | V},
         {"DIVS.W 0 / 5", {0x81C1}, {{D1, 5}}, kS | N, {}, kS | Z},
         {"DIVU.W by zero traps", {0x80C1}, {{D0, 100}}, kS | Z,
