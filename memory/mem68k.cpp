@@ -34,7 +34,7 @@ constexpr invalid_texts kRom = {
     {"%08X [ROM] Invalid memory store (byte) 0x%X", "%08X [ROM] Invalid memory store (word) 0x%X",
      "%08X [ROM] Invalid memory store (long) 0x%X"},
 };
-// The FM ports' byte texts differ; these are the word and long ones.
+// The FM ports' byte refusals name the chip; word and long ones name memory.
 constexpr invalid_texts kYam = {
     {"%08X [YAM] Invalid YAM fetch (byte) 0x%X", "%08X [YAM] Invalid memory fetch (word) 0x%X",
      "%08X [YAM] Invalid memory fetch (long) 0x%X"},
