@@ -23,7 +23,6 @@
         .equ VRAM_HSCROLL, 0xF400
         .equ SH_FIRST_LINE, 176         | shadow/highlight from this line down
         .equ PRESS_ROW, 19              | window row of "PRESS START" on the title
-        .equ ORBS, 64
         .equ LINES, 224
         .equ PLANE_A_SPEED, 0x130       | 8.8 pixels per frame
         .equ GLINT_SPEED, 0x180
@@ -53,7 +52,6 @@
         .endm
 
         .bss
-vint_count:     .space 4
 frame_flag:     .space 2
 fps_timer:      .space 2                | vertical interrupts this second
 fps_frames:     .space 2                | frames finished this second
@@ -173,7 +171,6 @@ main_loop:
 | Interrupts.
 
 vint_handler:
-        addq.l  #1, vint_count
         tst.w   paused
         bne.s   2f
         addq.w  #1, time
@@ -785,5 +782,5 @@ window_map:     .incbin "window.bin"
 tiles:          .incbin "tiles.bin"
 z80_driver:     .incbin "sound.bin"
 z80_driver_end:
-        .align 2
+        .balign 4                       | the section's own alignment
 rom_end:
