@@ -41,8 +41,10 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs velmora-run with the arguments; returns the exit status, stderr in err.
+// Each test has its own file for it: ctest may run the tests side by side.
 int run(const std::string& args, std::string* err) {
-    std::string err_path = kOut + "/stderr.txt";
+    std::string err_path =
+        kOut + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".stderr";
     std::string cmd = "'" + kRunner + "' " + args + " >/dev/null 2>'" + err_path + "'";
     int status = std::system(cmd.c_str());
     *err = slurp(err_path);
