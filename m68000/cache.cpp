@@ -18,6 +18,10 @@ bool cpu68k_exception_raised;
 
 namespace {
 constexpr uint32_t kGrowth = 16;
+// Straight-line code with no flow change (zeros decode as ORI.B, and the
+// address space wraps) would make a block without end; it is cut here and
+// the next block starts where it stopped.
+constexpr uint32_t kMaxBlockInsns = 256;
 
 cpu68k_block* allocate_block(cpu68k_block* old, uint32_t capacity) {
     std::size_t bytes = sizeof(cpu68k_block) + (capacity + 1) * sizeof(cpu68k_insn);
@@ -70,9 +74,13 @@ cpu68k_block* cpu68k_compile(uint32_t address) {
         }
         cpu68k_insn* insn = &b->insns[b->count++];
         cpu68k_decode(cursor, mem68k_code(cursor), def, insn);
+        // Outside the image the code pointer and the fetch disagree (the
+        // pointer falls back to the image's start); the routine must be the
+        // one of the opcode whose definition was checked.
+        insn->opcode = static_cast<uint16_t>(opcode);
         b->clocks += def->clocks;
         cursor += def->words * 2;
-        if (def->ends_block) break;
+        if (def->ends_block || b->count == kMaxBlockInsns) break;
     }
     b->insns[b->count] = cpu68k_insn{};
 
@@ -91,10 +99,10 @@ cpu68k_block* cpu68k_compile(uint32_t address) {
 
 namespace {
 // Runs work-RAM code one instruction at a time, with flags, up to and
-// including an instruction that may change the flow of control. False if
-// an undefined opcode stopped it.
+// including an instruction that may change the flow of control (or as many
+// as a block may hold). False if an undefined opcode stopped it.
 bool interpret() {
-    for (;;) {
+    for (uint32_t n = 1;; ++n) {
         const uint32_t pc = cpu68k_live_regs.pc;
         const uint32_t opcode = mem68k_fetch_word(pc) & 0xFFFF;
         const cpu68k_def* def = cpu68k_opcode_map[opcode];
@@ -103,11 +111,12 @@ bool interpret() {
             return false;
         }
         cpu68k_decode(pc, mem68k_code(pc), def, &interpreter_insn);
+        interpreter_insn.opcode = static_cast<uint16_t>(opcode);
         interpreter_insn.routine = cpu68k_routines[opcode][1];
         interpreter_insn.routine(&interpreter_insn);
         cpu68k_exception_raised = false;  // the next fetch is at the handler anyway
         cpu68k_clocks += def->clocks;
-        if (def->ends_block) return true;
+        if (def->ends_block || n == kMaxBlockInsns) return true;
     }
 }
 }  // namespace

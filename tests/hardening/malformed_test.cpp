@@ -1,0 +1,178 @@
+// Malformed cartridges: each image runs a fixed number of frames headless
+// through velmora_main and must end cleanly: either every frame runs, or
+// the run stops with the fatal message the program has for that fault.
+// The sanitizer build turns any stray read or write into a failure.
+#include "frontend/frontend.h"
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+// A 68000 image under construction: big-endian words and longs at offsets,
+// and a code cursor for hand-assembled instructions.
+struct image {
+    std::vector<uint8_t> bytes;
+    size_t at = 0x200;
+
+    explicit image(size_t size = 0x400) : bytes(size, 0) {}
+    void put_word(size_t a, uint16_t v) {
+        if (bytes.size() < a + 2) bytes.resize(a + 2);
+        bytes[a] = static_cast<uint8_t>(v >> 8);
+        bytes[a + 1] = static_cast<uint8_t>(v);
+    }
+    void put_long(size_t a, uint32_t v) {
+        put_word(a, static_cast<uint16_t>(v >> 16));
+        put_word(a + 2, static_cast<uint16_t>(v));
+    }
+    // Stack, reset vector, and every other vector to `other`.
+    image& vectors(uint32_t sp, uint32_t pc, uint32_t other) {
+        put_long(0, sp);
+        put_long(4, pc);
+        for (size_t v = 2; v < 64; ++v) put_long(4 * v, other);
+        return *this;
+    }
+    image& w(uint16_t v) { put_word(at, v); at += 2; return *this; }
+    image& l(uint32_t v) { put_long(at, v); at += 4; return *this; }
+    image& move_w(uint16_t v, uint32_t addr) { return w(0x33FC).w(v).l(addr); }   // move.w #v,(addr).l
+    image& move_l(uint32_t v, uint32_t addr) { return w(0x23FC).l(v).l(addr); }   // move.l #v,(addr).l
+    image& move_b(uint8_t v, uint32_t addr) { return w(0x13FC).w(v).l(addr); }    // move.b #v,(addr).l
+    image& idle() { return w(0x60FE); }                                             // bra.s *
+};
+
+constexpr uint32_t kCtrl = 0xC00004, kData = 0xC00000;
+
+// Display on (H40, mode 5), DMA allowed, sprite table at 0xF000.
+image vdp_cart() {
+    image im;
+    im.vectors(0x00FFFE00, 0x200, 0x3F0);
+    im.put_word(0x3F0, 0x4E73);   // rte
+    im.move_w(0x8154, kCtrl).move_w(0x8C81, kCtrl).move_w(0x8578, kCtrl).move_w(0x8F02, kCtrl);
+    return im;
+}
+
+image sprite_loop(uint8_t link0, uint8_t link1) {
+    image im = vdp_cart();
+    im.move_l(0x70000003, kCtrl);                   // VRAM write at 0xF000
+    im.move_l(0x00800F00u | link0, kData).move_l(0x00000080, kData);
+    im.move_l(0x00900F00u | link1, kData).move_l(0x00000090, kData);
+    return im.idle();
+}
+
+// VRAM DMA of 0xFFFF words from source (a 68000 address).
+image dma_from(uint32_t source) {
+    image im = vdp_cart();
+    uint32_t s = source >> 1;
+    im.move_w(0x93FF, kCtrl).move_w(0x94FF, kCtrl);
+    im.move_w(static_cast<uint16_t>(0x9500 | (s & 0xFF)), kCtrl);
+    im.move_w(static_cast<uint16_t>(0x9600 | (s >> 8 & 0xFF)), kCtrl);
+    im.move_w(static_cast<uint16_t>(0x9700 | (s >> 16 & 0x7F)), kCtrl);
+    im.move_l(0x40000080, kCtrl);
+    return im.idle();
+}
+
+// The 68000 loads "jp target" into Z80 RAM and hands the Z80 its bus.
+image z80_jump(uint16_t target) {
+    image im;
+    im.vectors(0x00FFFE00, 0x200, 0x3F0);
+    im.put_word(0x3F0, 0x4E73);
+    im.move_w(0x0100, 0xA11100).move_w(0x0100, 0xA11200);
+    im.move_b(0xC3, 0xA00000).move_b(static_cast<uint8_t>(target), 0xA00001);
+    im.move_b(static_cast<uint8_t>(target >> 8), 0xA00002);
+    im.move_w(0x0000, 0xA11100);
+    return im.idle();
+}
+
+image code_at(uint32_t pc, std::vector<uint16_t> code, size_t size = 0x400, uint32_t sp = 0x00FFFE00) {
+    image im(size);
+    im.vectors(sp, pc, pc);
+    im.at = pc;
+    for (uint16_t c : code) im.w(c);
+    return im;
+}
+
+struct malformed_case {
+    const char* name;
+    std::function<std::vector<uint8_t>()> build;
+    const char* fatal;   // the message the run must stop with, or null: all frames run
+    int frames = 8;
+};
+
+std::vector<uint8_t> bytes_of(image im) { return im.bytes; }
+
+const malformed_case kCases[] = {
+    {"Empty", [] { return std::vector<uint8_t>{}; }, nullptr},
+    // Reset vector 0 (past the image): the opcode there is the image's own 0x4E00.
+    {"OneByte", [] { return std::vector<uint8_t>{0x4E}; }, "Invalid instruction @ 00000000"},
+    // Odd size: the last instruction's second byte lies past the image.
+    {"OddSized", [] { auto b = bytes_of(code_at(0x200, {0x4E71}, 0x202)); b.push_back(0x60); return b; }, nullptr},
+    {"FourMegabytesOfFF", [] { return std::vector<uint8_t>(0x400000, 0xFF); }, nullptr},
+    // Unmapped space and the I/O page decode as the image's first bytes; where the
+    // run then stops depends on what it stacks, but it must stop with the message.
+    {"VectorsIntoDefaultRegion", [] { return bytes_of(image().vectors(0x00FFFE00, 0x500000, 0x500000)); },
+     "Invalid instruction @ ", 20},
+    {"VectorsIntoIo", [] { return bytes_of(image().vectors(0x00FFFE00, 0xA10000, 0xA10000)); }, "Invalid instruction @ ", 20},
+    {"VectorsAtOddAddresses", [] { return bytes_of(code_at(0x201, {0x4E71, 0x4E71, 0x60FA})); }, nullptr},
+    {"VectorsAtLastBytesOfWorkRam", [] { return bytes_of(image().vectors(0x00000000, 0xFFFFFE, 0xFFFFFF)); }, nullptr},
+    // TRAP #1 over and over with the stack starting at the last byte of work RAM.
+    {"StackAtLastByteOfWorkRam", [] { return bytes_of(code_at(0x200, {0x4E41}, 0x400, 0x00FFFFFF)); }, nullptr},
+    // Zeros (ORI.B) to the top of work RAM, then round to 0, the stack vector's 0x00FF.
+    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); },
+     "Invalid instruction @ 00000000"},
+    {"CodeRunsOffTheEnd", [] { return bytes_of(code_at(0x3F8, {0x4E71, 0x4E71, 0x4E71, 0x4E71})); }, nullptr},
+    {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); }, "Invalid instruction @ 00000202"},
+    {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1)); }, nullptr},
+    {"SpriteTwoEntryLoop", [] { return bytes_of(sprite_loop(1, 0)); }, nullptr},
+    {"SpriteLinkPastTable", [] { return bytes_of(sprite_loop(1, 0x7F)); }, nullptr},
+    {"DmaFromBeyondImage", [] { return bytes_of(dma_from(0x300000)); }, nullptr},
+    {"DmaAcrossEndOfRomSpace", [] { return bytes_of(dma_from(0x3FFF00)); }, nullptr},
+    {"DmaFromTopOfWorkRam", [] { return bytes_of(dma_from(0xFFFF00)); }, nullptr},
+    {"Z80JumpsIntoUnmappedSpace", [] { return bytes_of(z80_jump(0x7000)); }, nullptr},
+    {"Z80JumpsIntoVdpPage", [] { return bytes_of(z80_jump(0x7F00)); }, nullptr},
+    {"Z80JumpsIntoBankWindow", [] { return bytes_of(z80_jump(0x8000)); }, nullptr},
+    {"Z80JumpsToTopOfMemory", [] { return bytes_of(z80_jump(0xFFFF)); }, nullptr},
+};
+
+class Malformed : public ::testing::TestWithParam<malformed_case> {};
+
+TEST_P(Malformed, RunEndsCleanly) {
+    const malformed_case& c = GetParam();
+    std::string path = std::filesystem::temp_directory_path() /
+                       ("velmora-malformed-" + std::to_string(getpid()) + "-" + c.name + ".bin");
+    std::vector<uint8_t> bytes = c.build();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) {
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    std::fclose(f);
+
+    run_options options;
+    options.frame_limit = c.frames;
+    testing::internal::CaptureStderr();
+    int status = velmora_main(path.c_str(), options);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(path);
+
+    if (c.fatal == nullptr) {
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(velmora_frames_run(), static_cast<uint64_t>(c.frames));
+        EXPECT_EQ(err.find("Velmora:"), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find(std::string("Velmora: ") + c.fatal), std::string::npos) << err;
+        EXPECT_LT(velmora_frames_run(), static_cast<uint64_t>(c.frames));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartridges, Malformed, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<malformed_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
