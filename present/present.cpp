@@ -117,19 +117,21 @@ void convert_palette(int force) {
         v.cram_dirty[i] = 0;
         uint32_t hi = v.cram[2 * i], lo = v.cram[2 * i + 1];
         uint32_t r8 = (lo & 0x0E) << 4, g8 = lo & 0xE0, b8 = (hi & 0x0E) << 4;
+        // Shadow halves each channel; highlight is the shadow raised by half
+        // the full scale, so it lies between the normal colour and white.
         uint32_t normal, highlight, shadow;
         if (display_bits <= 15) {
             normal = (r8 << 7) + (g8 << 2) + (b8 >> 3);
-            highlight = ((r8 | 8) << 7) + ((g8 | 8) << 2) + (b8 >> 4);
             shadow = (r8 << 6) + (g8 << 1) + (b8 >> 4);
+            highlight = shadow + ((14u << 10) | (14u << 5) | 14u);
         } else if (display_bits == 16) {
             normal = (r8 << 8) + (g8 << 3) + (b8 >> 3);
-            highlight = ((r8 | 8) << 8) + ((g8 | 8) << 3) + (b8 >> 4);
             shadow = (r8 << 7) + (g8 << 2) + (b8 >> 4);
+            highlight = shadow + ((14u << 11) | (28u << 5) | 14u);
         } else if (display_bits <= 32) {
             normal = (r8 << 16) + (g8 << 8) + b8;
-            highlight = ((r8 | 8) << 15) + ((g8 | 8) << 7) + ((b8 | 8) >> 1);
             shadow = (r8 << 15) + (g8 << 7) + (b8 >> 1);
+            highlight = shadow + 0x707070;
         } else {
             continue;
         }

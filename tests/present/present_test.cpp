@@ -25,13 +25,16 @@ struct palette_case {
 
 TEST(Palette, ConversionByDepth) {
     const palette_case cases[] = {
-        {15, 0x0EEE, 0x739C, 0x77AE, 0x39CE},
-        {32, 0x0EEE, 0x00E0E0E0, 0x00747474, 0x00707070},
-        {24, 0x0EEE, 0x00E0E0E0, 0x00747474, 0x00707070},
-        {32, 0x000E, 0x00E00000, 0x00740404, 0x00700000},   // red only
-        {32, 0x0E00, 0x000000E0, 0x00040474, 0x00000070},   // blue only
-        {16, 0x0EEE, (28u << 11) | (56u << 5) | 28u, (29u << 11) | (58u << 5) | 14u, (14u << 11) | (28u << 5) | 14u},
-        {15, 0x0000, 0x0000, (1u << 10) | (1u << 5), 0x0000},
+        // Highlight lies between normal and white: full white stays white,
+        // black becomes mid grey.
+        {15, 0x0EEE, 0x739C, 0x739C, 0x39CE},
+        {32, 0x0EEE, 0x00E0E0E0, 0x00E0E0E0, 0x00707070},
+        {24, 0x0EEE, 0x00E0E0E0, 0x00E0E0E0, 0x00707070},
+        {32, 0x000E, 0x00E00000, 0x00E07070, 0x00700000},   // red only
+        {32, 0x0E00, 0x000000E0, 0x007070E0, 0x00000070},   // blue only
+        {32, 0x0444, 0x00404040, 0x00909090, 0x00202020},   // mid grey: shadow < normal < highlight
+        {16, 0x0EEE, (28u << 11) | (56u << 5) | 28u, (28u << 11) | (56u << 5) | 28u, (14u << 11) | (28u << 5) | 14u},
+        {15, 0x0000, 0x0000, (14u << 10) | (14u << 5) | 14u, 0x0000},
     };
     for (const palette_case& c : cases) {
         display_bits = c.bits;
