@@ -56,8 +56,12 @@ TEST(FmSynth, PanBitsChooseTheSides) {
         auto s = fm_render(1000);
         EXPECT_EQ(peak(s.left) > 15000, c.left) << c.bits;
         EXPECT_EQ(peak(s.right) > 15000, c.right) << c.bits;
-        if (c.left) EXPECT_EQ(peak(s.right) == 0, !c.right);
-        if (c.left && c.right) EXPECT_EQ(s.left, s.right);
+        if (c.left) {
+            EXPECT_EQ(peak(s.right) == 0, !c.right);
+        }
+        if (c.left && c.right) {
+            EXPECT_EQ(s.left, s.right);
+        }
         // The envelope runs whatever the pan: attack, then decay, now holding
         // at the sustain level (0) with no second decay.
         EXPECT_EQ(chip.channels[4].op[3].env_state, FM_ENV_SUSTAIN);
