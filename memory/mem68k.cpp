@@ -125,17 +125,20 @@ const mem68k_region mem68k_regions[] = {
     {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-int mem68k_init() {
-    for (const mem68k_region* r = mem68k_regions; r->first_page != 0 || r->end_page != 0; ++r) {
-        for (uint32_t page = r->first_page; page < r->end_page; ++page) {
-            mem68k_map.code_ptr[page] = r->code_ptr;
-            mem68k_map.fetch_byte[page] = r->fetch_byte;
-            mem68k_map.fetch_word[page] = r->fetch_word;
-            mem68k_map.fetch_long[page] = r->fetch_long;
-            mem68k_map.store_byte[page] = r->store_byte;
-            mem68k_map.store_word[page] = r->store_word;
-            mem68k_map.store_long[page] = r->store_long;
-        }
+void mem68k_install(const mem68k_region& r) {
+    for (uint32_t page = r.first_page; page < r.end_page && page < 4096; ++page) {
+        mem68k_map.code_ptr[page] = r.code_ptr;
+        mem68k_map.fetch_byte[page] = r.fetch_byte;
+        mem68k_map.fetch_word[page] = r.fetch_word;
+        mem68k_map.fetch_long[page] = r.fetch_long;
+        mem68k_map.store_byte[page] = r.store_byte;
+        mem68k_map.store_word[page] = r.store_word;
+        mem68k_map.store_long[page] = r.store_long;
     }
+}
+
+int mem68k_init() {
+    for (const mem68k_region* r = mem68k_regions; r->first_page != 0 || r->end_page != 0; ++r)
+        mem68k_install(*r);
     return 0;
 }

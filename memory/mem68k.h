@@ -32,6 +32,10 @@ extern const mem68k_region mem68k_regions[];
 // Fills the seven tables from mem68k_regions; returns 0.
 int mem68k_init();
 
+// Stores a region's seven routines into its pages (tests install their own
+// flat memories the same way, over pages 0 to 4096).
+void mem68k_install(const mem68k_region& region);
+
 // The access convention: mask to 24 bits, page from bits 12-23.
 inline uint32_t mem68k_page(uint32_t address) { return (address & 0xFFFFFF) >> 12; }
 inline uint8_t* mem68k_code(uint32_t a) { a &= 0xFFFFFF; return mem68k_map.code_ptr[a >> 12](a); }

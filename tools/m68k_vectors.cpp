@@ -133,15 +133,7 @@ void store_long(uint32_t a, uint32_t v) { store_word(a, v >> 16); store_word(a +
 
 void install_memory() {
     mem = static_cast<uint8_t*>(std::calloc(kMemBytes + 16, 1));   // padding for a decode at the top
-    for (int p = 0; p < 4096; ++p) {
-        mem68k_map.code_ptr[p] = code;
-        mem68k_map.fetch_byte[p] = fetch_byte;
-        mem68k_map.fetch_word[p] = fetch_word;
-        mem68k_map.fetch_long[p] = fetch_long;
-        mem68k_map.store_byte[p] = store_byte;
-        mem68k_map.store_word[p] = store_word;
-        mem68k_map.store_long[p] = store_long;
-    }
+    mem68k_install(mem68k_region{0, 4096, code, fetch_byte, fetch_word, fetch_long, store_byte, store_word, store_long});
 }
 
 // ---- One case. ----

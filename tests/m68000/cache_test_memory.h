@@ -31,15 +31,7 @@ struct scope {
     scope() {
         std::memcpy(&saved, &mem68k_map, sizeof saved);
         std::memset(bytes(), 0, kBytes + 16);
-        for (int p = 0; p < 4096; ++p) {
-            mem68k_map.code_ptr[p] = code;
-            mem68k_map.fetch_byte[p] = fetch_byte;
-            mem68k_map.fetch_word[p] = fetch_word;
-            mem68k_map.fetch_long[p] = fetch_long;
-            mem68k_map.store_byte[p] = store_byte;
-            mem68k_map.store_word[p] = store_word;
-            mem68k_map.store_long[p] = store_long;
-        }
+        mem68k_install(mem68k_region{0, 4096, code, fetch_byte, fetch_word, fetch_long, store_byte, store_word, store_long});
     }
     ~scope() { std::memcpy(&mem68k_map, &saved, sizeof saved); }
     scope(const scope&) = delete;

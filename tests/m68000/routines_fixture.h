@@ -71,15 +71,7 @@ protected:
     void SetUp() override {
         std::memcpy(&saved_map, &mem68k_map, sizeof saved_map);
         std::memset(bytes(), 0, kBytes + 16);
-        for (int p = 0; p < 4096; ++p) {
-            mem68k_map.code_ptr[p] = code;
-            mem68k_map.fetch_byte[p] = fetch<1>;
-            mem68k_map.fetch_word[p] = fetch<2>;
-            mem68k_map.fetch_long[p] = fetch<4>;
-            mem68k_map.store_byte[p] = store<1>;
-            mem68k_map.store_word[p] = store<2>;
-            mem68k_map.store_long[p] = store<4>;
-        }
+        mem68k_install(mem68k_region{0, 4096, code, fetch<1>, fetch<2>, fetch<4>, store<1>, store<2>, store<4>});
         ASSERT_EQ(cpu68k_init(), 0);
         for (int v = 0; v < 64; ++v) poke(4 * v, 4, handler(v));
         std::memset(&cpu68k_regs_state, 0, sizeof cpu68k_regs_state);
