@@ -4,9 +4,18 @@
 #include <SDL.h>
 #include <cstdio>
 #include <vector>
+#if VELMORA_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 namespace {
 bool sdl_started = false;
+
+#if VELMORA_HAVE_ALSA
+// A machine without a sound card is not an error worth a screenful: the
+// audio devices report their own failures.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 std::vector<plat_window*> windows;   // live windows, for routing events
 
 int key_from_scancode(SDL_Scancode sc) {
@@ -98,6 +107,9 @@ int plat_init() {
     if (sdl_started) return 0;
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         return 2;   // nothing to show a window on; spare the drivers' own complaints
+#if VELMORA_HAVE_ALSA
+    snd_lib_error_set_handler(quiet_alsa);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
     // With no display SDL falls back to drivers that show nothing; a window
     // nobody can see is no window, unless the user asked for that driver.
