@@ -74,7 +74,12 @@ uint32_t cpuz80_bank_write(uint8_t value) {
     return z80_bank;
 }
 
+// The Z80 can reach the bus and reset lines itself through its bank window;
+// the catch-up must not then run it again from inside its own slice.
+static bool z80_in_slice = false;
+
 void cpuz80_sync() {
+    if (z80_in_slice) return;
     int32_t d = static_cast<int32_t>(cpu68k_clocks - z80_sync_clock);
     if (d < 0) d = 0;
     int32_t budget = static_cast<int32_t>((7 * static_cast<int64_t>(d)) / 16);
@@ -83,7 +88,9 @@ void cpuz80_sync() {
         z80_sync_clock = cpu68k_clocks;
         return;
     }
+    z80_in_slice = true;
     z80_execute(budget);
+    z80_in_slice = false;
     int32_t e = z80_elapsed(1);
     if (e <= budget) {
         z80_sync_clock = cpu68k_clocks;

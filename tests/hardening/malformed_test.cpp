@@ -88,6 +88,22 @@ image z80_jump(uint16_t target) {
     return im.idle();
 }
 
+// The Z80 points its bank window at 68000 address bank << 15, then reads and
+// writes through it at offset (0x8000 + offset).
+image z80_through_window(uint16_t bank, uint16_t offset) {
+    std::vector<uint8_t> z = {0x21, 0x00, 0x60};                      // ld hl,6000h
+    for (int i = 0; i < 9; ++i) z.insert(z.end(), {0x36, static_cast<uint8_t>(bank >> i & 1)});   // ld (hl),bit
+    uint8_t lo = static_cast<uint8_t>(offset), hi = static_cast<uint8_t>(0x80 | offset >> 8);
+    z.insert(z.end(), {0x3A, lo, hi, 0x32, lo, hi, 0x3C, 0x32, lo, hi, 0x18, 0xF6});   // ld a,(w); ld (w),a; inc a; ld (w),a; jr back
+    image im;
+    im.vectors(0x00FFFE00, 0x200, 0x3F0);
+    im.put_word(0x3F0, 0x4E73);
+    im.move_w(0x0100, 0xA11100).move_w(0x0100, 0xA11200);
+    for (size_t i = 0; i < z.size(); ++i) im.move_b(z[i], 0xA00000 + static_cast<uint32_t>(i));
+    im.move_w(0x0000, 0xA11100);
+    return im.idle();
+}
+
 image code_at(uint32_t pc, std::vector<uint16_t> code, size_t size = 0x400, uint32_t sp = 0x00FFFE00) {
     image im(size);
     im.vectors(sp, pc, pc);
@@ -136,6 +152,13 @@ const malformed_case kCases[] = {
     {"Z80JumpsIntoVdpPage", [] { return bytes_of(z80_jump(0x7F00)); }, nullptr},
     {"Z80JumpsIntoBankWindow", [] { return bytes_of(z80_jump(0x8000)); }, nullptr},
     {"Z80JumpsToTopOfMemory", [] { return bytes_of(z80_jump(0xFFFF)); }, nullptr},
+    // Through the bank window: the bus and reset lines, the Z80's own RAM,
+    // the VDP ports and the top of work RAM.
+    {"Z80WindowOnBusControl", [] { return bytes_of(z80_through_window(0x142, 0x1100)); }, nullptr},
+    {"Z80WindowOnZ80Reset", [] { return bytes_of(z80_through_window(0x142, 0x1200)); }, nullptr},
+    {"Z80WindowOnItsOwnRam", [] { return bytes_of(z80_through_window(0x140, 0x0010)); }, nullptr},
+    {"Z80WindowOnVdpPorts", [] { return bytes_of(z80_through_window(0x180, 0x0004)); }, nullptr},
+    {"Z80WindowOnTopOfWorkRam", [] { return bytes_of(z80_through_window(0x1FF, 0x7FFF)); }, nullptr},
 };
 
 class Malformed : public ::testing::TestWithParam<malformed_case> {};
