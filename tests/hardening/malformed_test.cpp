@@ -56,11 +56,13 @@ image vdp_cart() {
     return im;
 }
 
-image sprite_loop(uint8_t link0, uint8_t link1) {
+// Three sprites (0, 1, 2) with the given links; link 0 would end the list.
+image sprite_loop(uint8_t link0, uint8_t link1, uint8_t link2) {
     image im = vdp_cart();
     im.move_l(0x70000003, kCtrl);                   // VRAM write at 0xF000
     im.move_l(0x00800F00u | link0, kData).move_l(0x00000080, kData);
     im.move_l(0x00900F00u | link1, kData).move_l(0x00000090, kData);
+    im.move_l(0x00A00F00u | link2, kData).move_l(0x000000A0, kData);
     return im.idle();
 }
 
@@ -142,9 +144,9 @@ const malformed_case kCases[] = {
      "Invalid instruction @ 00000000"},
     {"CodeRunsOffTheEnd", [] { return bytes_of(code_at(0x3F8, {0x4E71, 0x4E71, 0x4E71, 0x4E71})); }, nullptr},
     {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); }, "Invalid instruction @ 00000202"},
-    {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1)); }, nullptr},
-    {"SpriteTwoEntryLoop", [] { return bytes_of(sprite_loop(1, 0)); }, nullptr},
-    {"SpriteLinkPastTable", [] { return bytes_of(sprite_loop(1, 0x7F)); }, nullptr},
+    {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1, 0)); }, nullptr},
+    {"SpriteTwoEntryLoop", [] { return bytes_of(sprite_loop(1, 2, 1)); }, nullptr},
+    {"SpriteLinkPastTable", [] { return bytes_of(sprite_loop(1, 0x7F, 0)); }, nullptr},
     {"DmaFromBeyondImage", [] { return bytes_of(dma_from(0x300000)); }, nullptr},
     {"DmaAcrossEndOfRomSpace", [] { return bytes_of(dma_from(0x3FFF00)); }, nullptr},
     {"DmaFromTopOfWorkRam", [] { return bytes_of(dma_from(0xFFFF00)); }, nullptr},
