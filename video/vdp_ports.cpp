@@ -94,6 +94,19 @@ void vdp_write_ctrl(uint16_t w) {
 
 // ---- transfers ----------------------------------------------------------
 
+// A transfer into CRAM or VSRAM: word by word at the running address, bytes
+// past the memory's end dropped; CRAM words are marked for conversion.
+static void transfer_words(uint8_t* mem, uint32_t size, const uint8_t* source, uint32_t len, uint32_t inc,
+                           bool colours) {
+    for (uint32_t k = 0; k < len; ++k) {
+        uint32_t at = V.address;
+        if (colours && (at >> 1) < 64) V.cram_dirty[at >> 1] = 1;
+        put_bounded(mem, size, at, source[2 * k]);
+        put_bounded(mem, size, at + 1, source[2 * k + 1]);
+        V.address = static_cast<uint16_t>(V.address + inc);
+    }
+}
+
 void vdp_dma_memory(vdp_dest dest) {
     uint32_t len = dma_length();
     uint32_t src = 2 * ((uint32_t{V.vdp_regs[23]} << 16) | (uint32_t{V.vdp_regs[22]} << 8) | V.vdp_regs[21]);
@@ -139,13 +152,7 @@ void vdp_dma_memory(vdp_dest dest) {
                         static_cast<int>(len), static_cast<int>(inc));
             return;
         }
-        for (uint32_t k = 0; k < len; ++k) {
-            uint32_t at = V.address;
-            if ((at >> 1) < 64) V.cram_dirty[at >> 1] = 1;
-            put_bounded(V.cram, sizeof V.cram, at, source[2 * k]);
-            put_bounded(V.cram, sizeof V.cram, at + 1, source[2 * k + 1]);
-            V.address = static_cast<uint16_t>(V.address + inc);
-        }
+        transfer_words(V.cram, sizeof V.cram, source, len, inc, true);
         return;
     case VDP_DEST_VSRAM:
         if (d + inc * len > 0xA0) {
@@ -153,12 +160,7 @@ void vdp_dma_memory(vdp_dest dest) {
                         static_cast<int>(len), static_cast<int>(inc));
             return;
         }
-        for (uint32_t k = 0; k < len; ++k) {
-            uint32_t at = V.address;
-            put_bounded(V.vsram, sizeof V.vsram, at, source[2 * k]);
-            put_bounded(V.vsram, sizeof V.vsram, at + 1, source[2 * k + 1]);
-            V.address = static_cast<uint16_t>(V.address + inc);
-        }
+        transfer_words(V.vsram, sizeof V.vsram, source, len, inc, false);
         return;
     }
 }
