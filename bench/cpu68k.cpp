@@ -4,9 +4,9 @@
 // three runs).
 //   bench_cpu68k [FRAMES]   (the cartridges come from the carts target)
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/machine.h"
+#include "machine/report.h"
+#include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include <chrono>
 #include <cstdio>

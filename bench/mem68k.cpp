@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include "machine/machine.h"
 #include "cartridge/cartridge.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
@@ -31,8 +32,6 @@ int main() {
     for (uint32_t i = 0; i < kImageSize; ++i) image[i] = static_cast<uint8_t>(i);
     cartridge_image = image.get();
     cartridge_size = kImageSize;
-    auto ram = std::make_unique<uint8_t[]>(0x10000 + 16);
-    cpu68k_ram = ram.get();
     mem68k_init();
 
     struct row {
@@ -56,6 +55,5 @@ int main() {
     for (const row& r : rows) std::printf("%-16s %6.2f ns per access\n", r.name, r.ns);
     cartridge_image = nullptr;
     cartridge_size = 0;
-    cpu68k_ram = nullptr;
     return 0;
 }

@@ -2,7 +2,7 @@
 // with all five voices sounding (four squares and the noise): per emulated
 // frame (five voice changes posted, 367.5 samples played by the device, the
 // thread's refills, waited for), and the same time per 256-sample buffer.
-#include "sound/tone.h"
+#include "present/tone.h"
 #include "platform/tone_devices.h"
 #include <chrono>
 #include <cstdio>

@@ -7,10 +7,8 @@
 // further 10000 and the last frame; exits 1 if the run stopped with a fatal
 // error or the peak grew by more than 1 MB between 10000 frames and the end.
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
-#include "frontend/report.h"
-#include "frontend/window.h"
-#include "platform/platform.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoll(argv[++i]);
         else path = argv[i];
     }
-    if (plat_init() != 0 || !machine_init_modules() || main_window_create() == 0 || !machine_sound_init()) {
+    if (!machine_init_modules() || !machine_sound_init()) {
         std::fprintf(stderr, "bench_soak: the machine did not start\n");
         return 1;
     }
@@ -47,7 +45,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_soak: %s: %s\n", path ? path : "(built-in)", failure);
         return 1;
     }
-    machine_present_init();
     std::printf("soak %s for %lld frames\n", path ? path : "(built-in demo)", frames);
     auto start = std::chrono::steady_clock::now();
     long hwm_at_10000 = -1, hwm_last = -1;
@@ -55,9 +52,6 @@ int main(int argc, char** argv) {
     while (f < frames && !fatal_error_raised()) {
         machine_run_frame();
         ++f;
-        plat_msg msg;
-        while (plat_peek_message(&msg)) {
-        }
         if (f == 1000 || f % 10000 == 0 || f == frames) {
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             long hwm = status_kb("VmHWM");
@@ -67,8 +61,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    machine_present_shutdown();
-    machine_sound_shutdown();
     if (fatal_error_raised()) {
         std::printf("stopped by a fatal error after %lld frames\n", f);
         return 1;

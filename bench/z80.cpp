@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include "machine/machine.h"
 #include "memory/memz80.h"
 #include "z80/cpuz80.h"
 #include "z80/z80.h"

@@ -1,7 +1,7 @@
 // Cartridge image loader: raw and interleaved (512-byte header, 16 KB blocks
 // of odd bytes then even bytes) formats.
 #include "cartridge/cartridge.h"
-#include "frontend/frontend.h"
+#include "machine/machine.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

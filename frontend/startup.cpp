@@ -2,21 +2,26 @@
 // one frame per pass), and shutdown.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
-#include "frontend/machine.h"
-#include "frontend/report.h"
 #include "frontend/window.h"
 #include "cartridge/cartridge.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "platform/platform.h"
+#include "present/present.h"
+#include "present/sound_out.h"
 #include <cstdio>
 
 plat_window* main_window = nullptr;
 plat_window* splash_window = nullptr;
 int full_screen = 0;
-int whole_frame_render = 0;
 int frame_skip = 0;
+bool present_frames = true;
 
 namespace {
 uint64_t frames_run = 0;
+machine_frame last_frame{};
+bool fatal_shown = false;
+
 
 // Leaves the loop on quit; returns false then.
 bool handle_one_message() {
@@ -25,6 +30,7 @@ bool handle_one_message() {
     if (msg.type == PM_QUIT) return false;
     plat_translate_message(&msg);
     plat_dispatch_message(&msg);
+    frontend_report_fatal();
     return true;
 }
 
@@ -51,8 +57,13 @@ void main_loop(const run_options& options) {
         if (plat_key_down(PK_ESCAPE)) return;
         sample_front_end_keys();
         frames += 1;
-        machine_run_frame();
+        const machine_frame frame = machine_run_frame();
+        last_frame = frame;
         frames_run += 1;
+        if (frame.failed) frontend_report_fatal();
+        if (frame.quit) plat_post_quit(0);
+        if (present_frames) frame_end_present(frame);
+        sound_out_frame(frame);
         uint32_t now = plat_millis();
         if (now - last_time > 1000) {
             fps = frames * 1000u / (now - last_time);
@@ -68,7 +79,19 @@ void main_loop(const run_options& options) {
 }
 }  // namespace
 
+void frontend_report_fatal() {
+    if (!fatal_error_raised()) {
+        fatal_shown = false;
+        return;
+    }
+    if (fatal_shown) return;
+    fatal_shown = true;
+    plat_message_box("Velmora", fatal_error_text());
+    plat_post_quit(1);
+}
+
 uint64_t velmora_frames_run() { return frames_run; }
+machine_frame velmora_last_frame() { return last_frame; }
 
 std::string join_arguments(int count, char* const* args) {
     std::string path;
@@ -81,7 +104,10 @@ std::string join_arguments(int count, char* const* args) {
 
 int velmora_main(const char* path, const run_options& options) {
     frames_run = 0;
+    last_frame = machine_frame{};
     fatal_error_clear();
+    fatal_shown = false;
+    present_frames = options.present;
     if (plat_init() != 0) {
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
         return 1;
@@ -98,28 +124,25 @@ int velmora_main(const char* path, const run_options& options) {
             return 1;
         }
         ok = machine_sound_init();
+        if (ok) sound_out_start(main_window);
     }
     if (ok) {
         // No image named: the demo cartridge built into the program.
         const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
         if (failure != nullptr) {
             fatal_error("%s", failure);
-            plat_post_quit(1);
             ok = false;
         }
     }
+    frontend_report_fatal();
     if (ok) {
         plat_sleep(1000);   // the splash stays up for this second
         splash_destroy();
-        machine_present_init();
-        if (options.frame_limit != 0 && !machine_can_run_frames()) {
-            std::fprintf(stderr, "velmora: the 68000 is not built yet, so no frame can run\n");
-        } else {
-            main_loop(options);
-        }
-        machine_present_shutdown();
+        if (present_frames) present_init();   // a failure is reported by the presentation itself
+        main_loop(options);
+        present_shutdown();
     }
-    machine_sound_shutdown();
+    sound_out_stop();
     splash_destroy();   // still up after a failed start-up
     if (main_window != nullptr) {
         plat_window_destroy(main_window);

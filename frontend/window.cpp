@@ -5,7 +5,7 @@
 #include "frontend/window.h"
 #include "frontend/bitmap.h"
 #include "frontend/frontend.h"
-#include "frontend/report.h"
+#include "machine/report.h"
 #include "memory/io.h"
 #include "platform/platform.h"
 #include "present/present.h"
@@ -58,6 +58,7 @@ void switch_full_screen(plat_window* window) {
         fatal_error("Unable to create the main window.");
         return;
     }
+    if (!present_frames) return;
     present_init();
     convert_palette(1);   // the new display may have another pixel format
 }

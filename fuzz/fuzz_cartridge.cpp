@@ -3,7 +3,7 @@
 // was accepted.
 #include "fuzz/harness.h"
 #include "cartridge/cartridge.h"
-#include "frontend/report.h"
+#include "machine/report.h"
 #include <cstdio>
 #include <string>
 #include <unistd.h>

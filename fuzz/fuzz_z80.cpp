@@ -1,6 +1,7 @@
 // Fuzz target: the Z80 running an arbitrary program from its RAM with the
 // bus released to it (bank window, FM, PSG and the unmapped pages included),
 // for three frames while the 68000 idles.
+#include "machine/machine.h"
 #include "fuzz/harness.h"
 #include "memory/mem68k.h"
 #include "z80/cpuz80.h"

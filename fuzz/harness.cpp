@@ -1,22 +1,15 @@
-// The fuzz targets' machine: started once like velmora_main does (backend,
-// modules, window, sound, presentation), then reloaded for every input.
+// The fuzz targets' machine: the modules and sound started once as
+// velmora_main does, with no window, display or audio device, then reloaded
+// for every input.
 #include "fuzz/harness.h"
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
-#include "frontend/report.h"
-#include "frontend/window.h"
-#include "platform/platform.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 bool started = false;
-
-void drain_messages() {
-    plat_msg msg;
-    while (plat_peek_message(&msg)) {
-    }
-}
 
 void put_long(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
@@ -29,11 +22,9 @@ void put_long(uint8_t* p, uint32_t v) {
 void fuzz_machine_start() {
     if (started) return;
     started = true;
-    if (plat_init() != 0 || !machine_init_modules() || main_window_create() == 0 || !machine_sound_init()) {
+    if (!machine_init_modules() || !machine_sound_init()) {
         std::abort();   // the harness itself is broken; no input can be judged
     }
-    machine_present_init();
-    drain_messages();
 }
 
 bool fuzz_load_image(const uint8_t* data, size_t size) {
@@ -66,7 +57,6 @@ int fuzz_run_frames(int count) {
         machine_run_frame();
         ++run;
     }
-    drain_messages();
     fatal_error_clear();
     return run;
 }

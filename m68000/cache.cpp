@@ -6,8 +6,8 @@
 //
 // An exception raised by a routine sets cpu68k_exception_raised; the block
 // loop tests it after each routine and abandons the rest of the block.
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/report.h"
+#include "machine/machine.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"

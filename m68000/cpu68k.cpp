@@ -2,14 +2,13 @@
 // registers, and cpu68k_init, which expands the built-in definitions into
 // the opcode map and the per-opcode routine pairs, checking every row.
 #include "m68000/cpu68k.h"
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "m68000/cpu68k_internal.h"
 #include "m68000/definitions.h"
 #include <cstring>
 
-cpu68k_state cpu68k_regs_state;
 cpu68k_live cpu68k_live_regs;
-uint32_t cpu68k_clocks;
 
 const cpu68k_def* cpu68k_opcode_map[65536];
 cpu68k_routine cpu68k_routines[65536][2];

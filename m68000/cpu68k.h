@@ -102,9 +102,16 @@ struct cpu68k_shape {
     uint8_t flags_set;        // what the flag-computing variant writes
 };
 
-extern cpu68k_state cpu68k_regs_state;   // the one register file
+// The 68000's part of the machine record: the register file (cpu68k_regs_state),
+// the clock count (cpu68k_clocks) and work RAM (cpu68k_ram), reached through
+// the names that machine/machine.h binds to the one machine.
+struct cpu68k_part {
+    cpu68k_state regs;
+    uint32_t clocks;                  // 68000 cycles since the start of the frame
+    uint8_t ram[0x10000 + 16];        // work RAM, then zeros read by a decode at its very top
+};
+
 extern cpu68k_live cpu68k_live_regs;     // valid inside cpu68k_frame
-extern uint32_t cpu68k_clocks;           // 68000 cycles since the start of the frame
 
 // Built by cpu68k_init.
 extern const cpu68k_def* cpu68k_opcode_map[65536];
@@ -117,7 +124,3 @@ void cpu68k_frame();
 void cpu68k_interrupt(int level);
 void cpu68k_exception(int vector, uint32_t return_address);
 void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def, cpu68k_insn* out);
-
-// The 64 KB work RAM, allocated at the first reset (plus a few zero bytes
-// so that decoding at its very top stays inside the buffer).
-extern uint8_t* cpu68k_ram;

@@ -2,19 +2,14 @@
 // RAM, an empty block cache), autovectored interrupts between blocks, and
 // the exceptions instruction routines raise. Both build the short frame
 // (status register, then program counter) on the supervisor stack.
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/report.h"
+#include "machine/machine.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"
-#include <cstdlib>
 #include <cstring>
 
-uint8_t* cpu68k_ram;
-
 namespace {
-constexpr std::size_t kRamBytes = 0x10000;
-constexpr std::size_t kRamPadding = 16;   // zeros read by a decode at the very top
 
 // Enters supervisor mode if needed and pushes pc and the saved status.
 void push_frame(uint32_t saved_sr, uint32_t pc) {
@@ -34,20 +29,12 @@ void push_frame(uint32_t saved_sr, uint32_t pc) {
 }  // namespace
 
 void cpu68k_reset() {
-    if (!cpu68k_ram) {
-        cpu68k_ram = static_cast<uint8_t*>(std::malloc(kRamBytes + kRamPadding));
-        if (!cpu68k_ram) {
-            fatal_error("Out of memory");
-            return;
-        }
-    }
-    std::memset(cpu68k_ram, 0, kRamBytes + kRamPadding);
+    std::memset(cpu68k_ram, 0, sizeof cpu68k_ram);
     cpu68k_regs_state.pc = mem68k_fetch_long(4);
     cpu68k_regs_state.regs[15] = mem68k_fetch_long(0);
     cpu68k_regs_state.sr = 0x2700;
     cpu68k_regs_state.stop = 0;
     cpu68k_clocks = 0;
-    frame_timing.frame = 0;
     cpu68k_flush_blocks();
 }
 

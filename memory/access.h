@@ -2,8 +2,9 @@
 // two or four bytes, and the invalid-access messages of each region, one
 // text per access width.
 #pragma once
-#include "frontend/report.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
+#include "machine/machine.h"
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,19 @@ struct invalid_texts {
     const char* fetch[3];
     const char* store[3];
 };
+
+// A region's six messages, "%08X [TAG] Invalid memory fetch (byte) 0x%X" and
+// its siblings (store; word, long). BYTE names what a byte access was refused
+// by: "memory", or the device where it answers bytes only.
+#define MEM68K_INVALID_TEXTS(TAG, BYTE)                                                     \
+    mem68k_access::invalid_texts {                                                          \
+        {"%08X [" TAG "] Invalid " BYTE " fetch (byte) 0x%X",                               \
+         "%08X [" TAG "] Invalid memory fetch (word) 0x%X",                                 \
+         "%08X [" TAG "] Invalid memory fetch (long) 0x%X"},                                \
+        {"%08X [" TAG "] Invalid " BYTE " store (byte) 0x%X",                               \
+         "%08X [" TAG "] Invalid memory store (word) 0x%X",                                 \
+         "%08X [" TAG "] Invalid memory store (long) 0x%X"},                                \
+    }
 
 // Logs the region's invalid fetch at level 1 and answers 0.
 template <const invalid_texts& T, int N> uint32_t invalid_fetch(uint32_t shown) {

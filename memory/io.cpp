@@ -1,20 +1,14 @@
 // The I/O page: version register, pad data and control ports, pad_state.
 #include "memory/io.h"
 #include "memory/access.h"
-
-pad_record pad_state[2];
+#include "machine/machine.h"
 
 namespace {
 using namespace mem68k_access;
 
 constexpr uint32_t kBase = 0xA10000;
 
-constexpr invalid_texts kIo = {
-    {"%08X [IO] Invalid memory fetch (byte) 0x%X", "%08X [IO] Invalid memory fetch (word) 0x%X",
-     "%08X [IO] Invalid memory fetch (long) 0x%X"},
-    {"%08X [IO] Invalid memory store (byte) 0x%X", "%08X [IO] Invalid memory store (word) 0x%X",
-     "%08X [IO] Invalid memory store (long) 0x%X"},
-};
+constexpr invalid_texts kIo = MEM68K_INVALID_TEXTS("IO", "memory");
 
 uint32_t released(int32_t held) { return held ? 0 : 1; }
 

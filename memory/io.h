@@ -10,8 +10,8 @@ struct pad_record {
     int32_t data_latch;                               // last byte written to the data port
 };
 
-// pad_state[0] is pad 1, pad_state[1] pad 2. All zero at start; nothing resets them.
-extern pad_record pad_state[2];
+// pad_state (machine/machine.h): [0] is pad 1, [1] pad 2. All zero at start;
+// nothing resets them.
 
 constexpr uint32_t io_version = 0xA0;   // overseas, 60 Hz, version 0
 

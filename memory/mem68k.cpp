@@ -5,6 +5,7 @@
 // register and control ports in memz80.cpp, the VDP's with the VDP.
 #include "memory/mem68k.h"
 #include "memory/access.h"
+#include "machine/machine.h"
 #include "memory/io.h"
 #include "memory/memz80.h"
 #include "cartridge/cartridge.h"
@@ -22,25 +23,10 @@ constexpr uint32_t kYamBase = 0xA04000;
 constexpr uint32_t kRamBase = 0xFF0000;
 constexpr uint32_t kRamSize = 0x10000;
 
-constexpr invalid_texts kMem = {
-    {"%08X [MEM] Invalid memory fetch (byte) 0x%X", "%08X [MEM] Invalid memory fetch (word) 0x%X",
-     "%08X [MEM] Invalid memory fetch (long) 0x%X"},
-    {"%08X [MEM] Invalid memory store (byte) 0x%X", "%08X [MEM] Invalid memory store (word) 0x%X",
-     "%08X [MEM] Invalid memory store (long) 0x%X"},
-};
-constexpr invalid_texts kRom = {
-    {"%08X [ROM] Invalid memory fetch (byte) 0x%X", "%08X [ROM] Invalid memory fetch (word) 0x%X",
-     "%08X [ROM] Invalid memory fetch (long) 0x%X"},
-    {"%08X [ROM] Invalid memory store (byte) 0x%X", "%08X [ROM] Invalid memory store (word) 0x%X",
-     "%08X [ROM] Invalid memory store (long) 0x%X"},
-};
+constexpr invalid_texts kMem = MEM68K_INVALID_TEXTS("MEM", "memory");
+constexpr invalid_texts kRom = MEM68K_INVALID_TEXTS("ROM", "memory");
 // The FM ports' byte refusals name the chip; word and long ones name memory.
-constexpr invalid_texts kYam = {
-    {"%08X [YAM] Invalid YAM fetch (byte) 0x%X", "%08X [YAM] Invalid memory fetch (word) 0x%X",
-     "%08X [YAM] Invalid memory fetch (long) 0x%X"},
-    {"%08X [YAM] Invalid YAM store (byte) 0x%X", "%08X [YAM] Invalid memory store (word) 0x%X",
-     "%08X [YAM] Invalid memory store (long) 0x%X"},
-};
+constexpr invalid_texts kYam = MEM68K_INVALID_TEXTS("YAM", "YAM");
 
 // Stands in for the image before one is loaded, so that code_ptr never
 // hands the decoder a null pointer.

@@ -3,7 +3,8 @@
 // 68000 map at z80_bank, with all that map's effects and messages. Also the
 // 68000 side's handlers of the Z80 bank port and the Z80 control ports.
 #include "memory/memz80.h"
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "memory/access.h"
 #include "memory/mem68k.h"
 #include "sound/psg.h"
@@ -106,18 +107,8 @@ using namespace mem68k_access;
 constexpr uint32_t kBankBase = 0xA06000;
 constexpr uint32_t kCtrlBase = 0xA11000;
 
-constexpr invalid_texts kBankTexts = {
-    {"%08X [BANK] Invalid memory fetch (byte) 0x%X", "%08X [BANK] Invalid memory fetch (word) 0x%X",
-     "%08X [BANK] Invalid memory fetch (long) 0x%X"},
-    {"%08X [BANK] Invalid memory store (byte) 0x%X", "%08X [BANK] Invalid memory store (word) 0x%X",
-     "%08X [BANK] Invalid memory store (long) 0x%X"},
-};
-constexpr invalid_texts kCtrlTexts = {
-    {"%08X [CTRL] Invalid memory fetch (byte) 0x%X", "%08X [CTRL] Invalid memory fetch (word) 0x%X",
-     "%08X [CTRL] Invalid memory fetch (long) 0x%X"},
-    {"%08X [CTRL] Invalid memory store (byte) 0x%X", "%08X [CTRL] Invalid memory store (word) 0x%X",
-     "%08X [CTRL] Invalid memory store (long) 0x%X"},
-};
+constexpr invalid_texts kBankTexts = MEM68K_INVALID_TEXTS("BANK", "memory");
+constexpr invalid_texts kCtrlTexts = MEM68K_INVALID_TEXTS("CTRL", "memory");
 
 void bus_line(bool request) {
     if (request) {

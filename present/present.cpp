@@ -4,10 +4,9 @@
 // window, unscaled at the top left in full screen), and frame skip.
 #include "present/present.h"
 #include "frontend/frontend.h"
-#include "frontend/scheduler.h"
+#include "machine/machine.h"
 #include "platform/display.h"
 #include "platform/platform.h"
-#include "video/vdp.h"
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +26,28 @@ constexpr int kBackHeight = 240;
 // frame is given up with the lock's error report.
 constexpr int kLockAttempts = 1000;
 
-int picture_width() { return (vdp_state.vdp_regs[12] & 1) ? 320 : 256; }
+// The three forms of CRAM entry (hi, lo) in a display of the given depth.
+// Shadow halves each channel; highlight is the shadow raised by half the
+// full scale, so it lies between the normal colour and white.
+bool colour_forms(int bits, uint32_t hi, uint32_t lo, uint32_t* normal, uint32_t* highlight, uint32_t* shadow) {
+    uint32_t r8 = (lo & 0x0E) << 4, g8 = lo & 0xE0, b8 = (hi & 0x0E) << 4;
+    if (bits <= 15) {
+        *normal = (r8 << 7) + (g8 << 2) + (b8 >> 3);
+        *shadow = (r8 << 6) + (g8 << 1) + (b8 >> 4);
+        *highlight = *shadow + ((14u << 10) | (14u << 5) | 14u);
+    } else if (bits == 16) {
+        *normal = (r8 << 8) + (g8 << 3) + (b8 >> 3);
+        *shadow = (r8 << 7) + (g8 << 2) + (b8 >> 4);
+        *highlight = *shadow + ((14u << 11) | (28u << 5) | 14u);
+    } else if (bits <= 32) {
+        *normal = (r8 << 16) + (g8 << 8) + b8;
+        *shadow = (r8 << 15) + (g8 << 7) + (b8 >> 1);
+        *highlight = *shadow + 0x707070;
+    } else {
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 void format_display_error(char* out, size_t size, const char* label, uint32_t result) {
@@ -115,26 +135,8 @@ void convert_palette(int force) {
     for (int i = 0; i < 64; ++i) {
         if (!force && !v.cram_dirty[i]) continue;
         v.cram_dirty[i] = 0;
-        uint32_t hi = v.cram[2 * i], lo = v.cram[2 * i + 1];
-        uint32_t r8 = (lo & 0x0E) << 4, g8 = lo & 0xE0, b8 = (hi & 0x0E) << 4;
-        // Shadow halves each channel; highlight is the shadow raised by half
-        // the full scale, so it lies between the normal colour and white.
         uint32_t normal, highlight, shadow;
-        if (display_bits <= 15) {
-            normal = (r8 << 7) + (g8 << 2) + (b8 >> 3);
-            shadow = (r8 << 6) + (g8 << 1) + (b8 >> 4);
-            highlight = shadow + ((14u << 10) | (14u << 5) | 14u);
-        } else if (display_bits == 16) {
-            normal = (r8 << 8) + (g8 << 3) + (b8 >> 3);
-            shadow = (r8 << 7) + (g8 << 2) + (b8 >> 4);
-            highlight = shadow + ((14u << 11) | (28u << 5) | 14u);
-        } else if (display_bits <= 32) {
-            normal = (r8 << 16) + (g8 << 8) + b8;
-            shadow = (r8 << 15) + (g8 << 7) + (b8 >> 1);
-            highlight = shadow + 0x707070;
-        } else {
-            continue;
-        }
+        if (!colour_forms(display_bits, v.cram[2 * i], v.cram[2 * i + 1], &normal, &highlight, &shadow)) continue;
         colour_table[i] = normal;
         colour_table[64 + i] = highlight;
         colour_table[128 + i] = shadow;
@@ -170,8 +172,7 @@ void copy_rows(const uint8_t* fb, uint8_t* dst, int width, Store store) {
 }
 }  // namespace
 
-void copy_frame(const uint8_t* fb) {
-    int width = picture_width();
+void copy_frame(const uint8_t* fb, int width) {
     convert_palette(0);
     uint8_t* dst = lock_back_surface();
     if (dst == nullptr) return;
@@ -198,19 +199,28 @@ void copy_frame(const uint8_t* fb) {
     unlock_back_surface();
 }
 
-void RenderFrame() {
+void RenderFrame(const machine_frame& frame) {
     // Without surfaces (the display could not be set up) there is nothing to show.
     if (display == nullptr || !surfaces) return;
-    copy_frame(frame_buffer);
-    int width = picture_width();
+    copy_frame(frame.picture, frame.width);
+    const int width = frame.width;
     if (display_full_screen) last_result = plat_display_blit(display, width, 224, 0, 0, width, 224);
     else last_result = plat_display_blit(display, width, 224, 4, 22, 320, 240);
     if (last_result != DISPLAY_OK) report_display_error("RenderFrame");
 }
 
-void frame_end_present() {
-    if (frame_skip <= 0 || frame_timing.frame % static_cast<uint32_t>(frame_skip) == 0) {
-        if (whole_frame_render) vdp_render_frame(frame_buffer, kFrameWidth);
-        RenderFrame();
-    }
+void frame_end_present(const machine_frame& frame) {
+    // frame_timing.frame already counts the frame just run.
+    const uint32_t index = frame_timing.frame - 1;
+    if (frame_skip <= 0 || index % static_cast<uint32_t>(frame_skip) == 0) RenderFrame(frame);
+}
+
+void present_frame_pixels(const machine_frame& frame, std::vector<uint32_t>* pixels) {
+    uint32_t table[256] = {};
+    for (int i = 0; i < 64; ++i)
+        colour_forms(32, vdp_state.cram[2 * i], vdp_state.cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
+    pixels->resize(static_cast<size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            (*pixels)[static_cast<size_t>(y) * frame.width + x] = table[frame.picture[y * kFrameWidth + x]];
 }

@@ -3,21 +3,17 @@
 // registers with timers A and B (counted in samples), CSM key control of
 // channel 3 and the IRQ flag.
 #include "sound/ym2612.h"
+#include "machine/machine.h"
 #include <new>
 
 namespace {
-fm_chip* chips = nullptr;
+fm_chip* extra_chips = nullptr;   // chips 1 and up (tests only)
 int chip_count = 0;
-
-// Diagnostics of unusual reads; kept silent.
-void fm_diagnostic(const char*, ...) {}
 
 void mark(fm_channel& ch) { ch.op[0].step = -1; }
 
-// Start of a rate in its table; register value 0 selects the all-zero table.
-const int32_t* rate_start(const std::array<int32_t, kFmRateEntries>& table, int start) {
-    return start == 0 ? fm_zero_rates.data() : table.data() + start;
-}
+// Start of a rate in its table; register value 0 selects the zero tail.
+int32_t rate_start(int start) { return start == 0 ? kFmZeroRate : start; }
 
 void update_irq(fm_chip& chip) {
     if ((chip.status & chip.irq_mask) == 0) chip.irq = 0;
@@ -92,25 +88,25 @@ void write_channel(fm_chip& chip, int r, int value) {
         return;
     case 0x50:
         op.ks_shift = 3 - (value >> 6);
-        op.rate_start[FM_RATE_ATTACK] = rate_start(chip.fm_attack_rates, 2 * (value & 0x1F));
-        op.attack_step = op.rate_start[FM_RATE_ATTACK][op.ks_index];
+        op.rate_start[FM_RATE_ATTACK] = rate_start(2 * (value & 0x1F));
+        op.attack_step = fm::rate_step(chip, op, FM_RATE_ATTACK, op.ks_index);
         if (op.env_state == FM_ENV_ATTACK) op.env_step = op.attack_step;
         mark(ch);
         return;
     case 0x60:
-        op.rate_start[FM_RATE_DECAY] = rate_start(chip.fm_decay_rates, 2 * (value & 0x1F));
-        op.decay_step = op.rate_start[FM_RATE_DECAY][op.ks_index];
+        op.rate_start[FM_RATE_DECAY] = rate_start(2 * (value & 0x1F));
+        op.decay_step = fm::rate_step(chip, op, FM_RATE_DECAY, op.ks_index);
         if (op.env_state == FM_ENV_DECAY) op.env_step = op.decay_step;
         return;
     case 0x70:
-        op.rate_start[FM_RATE_SUSTAIN] = rate_start(chip.fm_decay_rates, 2 * (value & 0x1F));
-        op.sustain_step = op.rate_start[FM_RATE_SUSTAIN][op.ks_index];
+        op.rate_start[FM_RATE_SUSTAIN] = rate_start(2 * (value & 0x1F));
+        op.sustain_step = fm::rate_step(chip, op, FM_RATE_SUSTAIN, op.ks_index);
         if (op.env_state == FM_ENV_SUSTAIN) op.env_step = op.sustain_step;
         return;
     case 0x80:
         op.sl = fm_sustain_table[value >> 4];
-        op.rate_start[FM_RATE_RELEASE] = chip.fm_decay_rates.data() + 4 * (value & 15) + 2;
-        op.release_step = op.rate_start[FM_RATE_RELEASE][op.ks_index];
+        op.rate_start[FM_RATE_RELEASE] = 4 * (value & 15) + 2;
+        op.release_step = fm::rate_step(chip, op, FM_RATE_RELEASE, op.ks_index);
         if (op.env_state == FM_ENV_RELEASE) op.env_step = op.release_step;
         return;
     case 0x90:
@@ -167,15 +163,19 @@ void write_register(fm_chip& chip, int r, int value) {
 }  // namespace
 
 int ym2612_init(int count, int clock, int rate) {
-    if (chips != nullptr || count <= 0 || rate <= 0) return -1;
-    chips = new (std::nothrow) fm_chip[count]();
-    if (chips == nullptr) return -1;
+    if (chip_count != 0 || count <= 0 || rate <= 0) return -1;
+    if (count > 1) {
+        extra_chips = new (std::nothrow) fm_chip[count - 1]();
+        if (extra_chips == nullptr) return -1;
+    }
+    machine.fm = fm_chip{};
     chip_count = count;
     fm::build_shared_tables();
     for (int i = 0; i < count; ++i) {
-        chips[i].index = i;
-        chips[i].clock = clock;
-        chips[i].rate = rate;
+        fm_chip& chip = *ym2612_chip(i);
+        chip.index = i;
+        chip.clock = clock;
+        chip.rate = rate;
         ym2612_reset(i);
     }
     return 0;
@@ -185,7 +185,7 @@ int ym2612_chip_count() { return chip_count; }
 
 fm_chip* ym2612_chip(int chip) {
     if (chip < 0 || chip >= chip_count) return nullptr;
-    return &chips[chip];
+    return chip == 0 ? &machine.fm : &extra_chips[chip - 1];
 }
 
 void ym2612_reset(int chip_number) {
@@ -243,7 +243,7 @@ int ym2612_write(int chip_number, int port, int value) {
 int ym2612_read(int chip_number, int port) {
     fm_chip* p = ym2612_chip(chip_number);
     if (p == nullptr) return 0;
-    if ((port & 3) != 0) fm_diagnostic("YM2612 #%d:A=%d read unmapped area\n", chip_number, port);
+    (void)port;   // every port reads the status
     return p->status;
 }
 

@@ -175,10 +175,10 @@ void recalculate(fm_chip& chip, int c) {
         int32_t ks = kc >> op.ks_shift;
         if (ks != op.ks_index) {
             op.ks_index = ks;
-            op.attack_step = op.rate_start[FM_RATE_ATTACK][ks];
-            op.decay_step = op.rate_start[FM_RATE_DECAY][ks];
-            op.sustain_step = op.rate_start[FM_RATE_SUSTAIN][ks];
-            op.release_step = op.rate_start[FM_RATE_RELEASE][ks];
+            op.attack_step = fm::rate_step(chip, op, FM_RATE_ATTACK, ks);
+            op.decay_step = fm::rate_step(chip, op, FM_RATE_DECAY, ks);
+            op.sustain_step = fm::rate_step(chip, op, FM_RATE_SUSTAIN, ks);
+            op.release_step = fm::rate_step(chip, op, FM_RATE_RELEASE, ks);
         }
         op.level = op.tl;
     }

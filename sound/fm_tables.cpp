@@ -9,7 +9,6 @@
 std::array<int32_t, 16384> fm_level_table;
 std::array<int32_t, 2048> fm_sine_table;
 std::array<int32_t, 12289> fm_envelope_curve;
-const std::array<int32_t, kFmRateEntries> fm_zero_rates{};
 
 namespace {
 // The chip's published detune amounts, by key code.
@@ -77,9 +76,10 @@ void fm::build_chip_tables(fm_chip& chip) {
         chip.fm_decay_rates[i] = static_cast<int32_t>(r / 5514396);
     }
     chip.fm_attack_rates[62] = chip.fm_attack_rates[63] = 0x0FFFFFFF;   // full level in one sample
-    for (int i = 64; i < kFmRateEntries; ++i) {
-        chip.fm_attack_rates[i] = chip.fm_attack_rates[63];
-        chip.fm_decay_rates[i] = chip.fm_decay_rates[63];
+    for (int i = 64; i < kFmRateTable; ++i) {
+        const bool zero_tail = i >= kFmZeroRate;
+        chip.fm_attack_rates[i] = zero_tail ? 0 : chip.fm_attack_rates[63];
+        chip.fm_decay_rates[i] = zero_tail ? 0 : chip.fm_decay_rates[63];
     }
 
     for (int n = 0; n < 2048; ++n) chip.fm_fnum_table[n] = static_cast<int32_t>(fb * n * 0.125);

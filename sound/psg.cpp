@@ -1,7 +1,8 @@
 // The PSG decoder (see psg.h): latch, data, volume and noise-control bytes.
 #include "sound/psg.h"
+#include "machine/machine.h"
 
-psg_record psg_state;
+psg_callback_fn psg_callback = nullptr;
 
 namespace {
 constexpr int kClockDivided = 111052;   // 3579545 Hz / 32, the tone counter's rate
@@ -10,8 +11,8 @@ constexpr int kHighestTone = 15000;     // above this a channel is silent
 void notify(int c) {
     if (psg_state.deferred) {
         psg_state.dirty |= 1 << c;
-    } else if (psg_state.callback != nullptr) {
-        psg_state.callback(c, psg_state.frequency[c], psg_state.volume[c]);
+    } else if (psg_callback != nullptr) {
+        psg_callback(c, psg_state.frequency[c], psg_state.volume[c]);
     }
 }
 }  // namespace
@@ -57,9 +58,9 @@ void psg_write(uint8_t b) {
 }
 
 void psg_flush(int mode) {
-    if (psg_state.deferred && psg_state.dirty != 0 && psg_state.callback != nullptr) {
+    if (psg_state.deferred && psg_state.dirty != 0 && psg_callback != nullptr) {
         for (int c = 0; c < 4; ++c)
-            if (psg_state.dirty & (1 << c)) psg_state.callback(c, psg_state.frequency[c], psg_state.volume[c]);
+            if (psg_state.dirty & (1 << c)) psg_callback(c, psg_state.frequency[c], psg_state.volume[c]);
     }
     psg_state.dirty = 0;
     if (mode != 2) psg_state.deferred = mode;

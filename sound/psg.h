@@ -2,7 +2,7 @@
 // into a frequency in Hz and a volume per channel (three tones and the
 // noise), and delivers changed channels to a callback, at once or, in
 // deferred mode, collected until psg_flush. There is no reset: the record is
-// zero at start and lives for the process.
+// zero at start and lives in the machine record (psg_state).
 #pragma once
 #include <cstdint>
 
@@ -15,9 +15,11 @@ struct psg_record {
     int noise_mode;        // shift-rate field of the last noise-control byte
     int latch;             // last tone-latch byte (0x80-0x8F, 0xA0-0xAF, 0xC0-0xCF)
     int dirty;             // one bit per channel changed since the last flush
-    psg_callback_fn callback;   // tone_set_voice once sound has started
 };
-extern psg_record psg_state;
+
+// Where changed channels go (the front end's tone output); null: nowhere.
+// Not machine state: the front end sets it when its output starts.
+extern psg_callback_fn psg_callback;
 
 // One byte written to the PSG port (0xC00011 for the 68000, 0x7F11 for the Z80).
 void psg_write(uint8_t b);

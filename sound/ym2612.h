@@ -19,9 +19,11 @@ inline constexpr std::array<int32_t, 16> fm_sustain_table = {
     0x14000000, 0x14800000, 0x15000000, 0x15800000, 0x16000000, 0x16800000, 0x17000000, 0x1F800000};
 inline constexpr std::array<int32_t, 16> fm_keycode_table = {0, 0, 0, 0, 0, 0, 0, 1,
                                                             2, 3, 3, 3, 3, 3, 3, 3};
-// Stands for a rate register of 0: every step is 0.
+// Entries of a chip's rate tables (94), then 32 zeros: a rate register of 0
+// starts there, so every step it gives is 0.
 inline constexpr int kFmRateEntries = 94;
-extern const std::array<int32_t, kFmRateEntries> fm_zero_rates;
+inline constexpr int kFmZeroRate = kFmRateEntries;
+inline constexpr int kFmRateTable = kFmRateEntries + 32;
 
 // Envelope states.
 enum : int32_t {
@@ -37,7 +39,7 @@ struct fm_operator {
     int32_t tl;             // total level in units (0-4095)
     int32_t level;          // attenuation in use
     int32_t ks_shift;       // 3 - key-scale register value
-    const int32_t* rate_start[4];  // start of each rate in its table, or fm_zero_rates
+    int32_t rate_start[4];  // start of each rate in its table (attack: fm_attack_rates, others: fm_decay_rates)
     int32_t sl;             // counter value where decay gives way to sustain
     int32_t ssg;            // bit 3 on, 2 attack-to-sustain, 1 alternate, 0 hold
     int32_t ks_index;       // key code >> ks_shift as last used for the steps
@@ -77,8 +79,8 @@ struct fm_chip {
     int32_t timer_a_value, timer_a_counter;
     int32_t timer_b_value, timer_b_counter;
     std::array<std::array<int32_t, 32>, 8> fm_detune_table;
-    std::array<int32_t, kFmRateEntries> fm_attack_rates;
-    std::array<int32_t, kFmRateEntries> fm_decay_rates;
+    std::array<int32_t, kFmRateTable> fm_attack_rates;
+    std::array<int32_t, kFmRateTable> fm_decay_rates;
     std::array<int32_t, 3> ch3_fc;
     std::array<int32_t, 3> ch3_fnum_high;
     std::array<int32_t, 3> ch3_key_code;
@@ -90,7 +92,8 @@ struct fm_chip {
 };
 
 // Creates count chips zero-filled, builds the shared tables and resets each
-// chip. Returns 0, or -1 if the chips already exist or memory runs out.
+// chip. Chip 0 is the machine record's; the others (for tests) are
+// allocated. Returns 0, or -1 if the chips already exist or memory runs out.
 int ym2612_init(int count, int clock, int rate);
 // Number of chips created by ym2612_init (0 before it).
 int ym2612_chip_count();
@@ -112,6 +115,11 @@ void build_chip_tables(fm_chip& chip);
 void build_shared_tables();
 void key_on(fm_channel& ch, int op_index);
 void key_off(fm_channel& ch, int op_index);
+// The step of rate k (FM_RATE_*) for key-scale index ks.
+inline int32_t rate_step(const fm_chip& chip, const fm_operator& op, int k, int ks) {
+    const auto& table = k == FM_RATE_ATTACK ? chip.fm_attack_rates : chip.fm_decay_rates;
+    return table[static_cast<unsigned>(op.rate_start[k] + ks) % kFmRateTable];
+}
 // Sets the destinations of the channel's operators from its algorithm.
 void rewire(fm_channel& ch);
 // Timer steps run by ym2612_update.

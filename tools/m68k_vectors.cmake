@@ -2,7 +2,7 @@
 # test vectors on a flat test memory.
 find_package(ZLIB)
 if(ZLIB_FOUND)
-  add_executable(m68k-vectors tools/m68k_vectors.cpp)
+  add_executable(m68k-vectors tools/m68k_vectors.cpp tools/vector_files.cpp)
   velmora_link_machine(m68k-vectors vel_platform_headless)
   target_link_libraries(m68k-vectors PRIVATE ZLIB::ZLIB)
 endif()

@@ -4,12 +4,12 @@
 // first mismatches of each file, and the totals; exits 1 if any case failed.
 // Cases where this machine differs from the chip on purpose are counted as
 // skipped, and only through the table kDeviations below.
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"
-#include "platform/platform.h"
-#include <zlib.h>
+#include "tools/vector_files.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,100 +19,7 @@
 #include <vector>
 
 namespace {
-// ---- A small JSON reader: numbers, strings, arrays, objects, literals. ----
-struct json {
-    enum kind_t { null, number, string, array, object } kind = null;
-    double num = 0;
-    std::string str;
-    std::vector<json> items;
-    std::vector<std::pair<std::string, json>> members;
-
-    const json* get(const char* key) const {
-        for (const auto& m : members)
-            if (m.first == key) return &m.second;
-        return nullptr;
-    }
-    uint32_t u32(const char* key) const {
-        const json* v = get(key);
-        return v ? static_cast<uint32_t>(static_cast<int64_t>(v->num)) : 0;
-    }
-};
-
-struct json_reader {
-    const char* p;
-    const char* end;
-    bool ok = true;
-
-    void space() { while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p; }
-    bool eat(char c) {
-        space();
-        if (p < end && *p == c) { ++p; return true; }
-        return false;
-    }
-    void fail() { ok = false; p = end; }
-
-    json value() {
-        json v;
-        space();
-        if (p >= end) { fail(); return v; }
-        if (*p == '{') {
-            ++p;
-            v.kind = json::object;
-            if (eat('}')) return v;
-            do {
-                space();
-                json key = value();
-                if (key.kind != json::string || !eat(':')) { fail(); return v; }
-                v.members.emplace_back(std::move(key.str), value());
-            } while (ok && eat(','));
-            if (!eat('}')) fail();
-        } else if (*p == '[') {
-            ++p;
-            v.kind = json::array;
-            if (eat(']')) return v;
-            do v.items.push_back(value());
-            while (ok && eat(','));
-            if (!eat(']')) fail();
-        } else if (*p == '"') {
-            ++p;
-            v.kind = json::string;
-            while (p < end && *p != '"') {
-                if (*p == '\\' && p + 1 < end) ++p;   // escapes kept literally; names only
-                v.str += *p++;
-            }
-            if (p >= end) fail();
-            else ++p;
-        } else if (*p == '-' || (*p >= '0' && *p <= '9')) {
-            char* stop = nullptr;
-            v.kind = json::number;
-            v.num = std::strtod(p, &stop);
-            if (stop == p || stop > end) fail();
-            else p = stop;
-        } else {
-            for (const char* lit : {"null", "true", "false"}) {
-                std::size_t n = std::strlen(lit);
-                if (static_cast<std::size_t>(end - p) >= n && std::memcmp(p, lit, n) == 0) {
-                    if (lit[0] == 't') { v.kind = json::number; v.num = 1; }
-                    p += n;
-                    return v;
-                }
-            }
-            fail();
-        }
-        return v;
-    }
-};
-
-bool read_gzip(const char* path, std::string* out) {
-    gzFile f = gzopen(path, "rb");
-    if (!f) return false;
-    char buf[1 << 16];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out->append(buf, static_cast<std::size_t>(n));
-    bool ok = n == 0;
-    gzclose(f);
-    return ok;
-}
+using json = vector_json;
 
 // ---- The flat test memory. ----
 constexpr uint32_t kMemBytes = 0x1000000;
@@ -148,8 +55,8 @@ struct test_case {
 
 bool has_address_error(const test_case& c) {
     if (!c.transactions) return false;
-    for (const json& t : c.transactions->items)
-        if (!t.items.empty() && (t.items[0].str == "re" || t.items[0].str == "we")) return true;
+    for (const json& t : *c.transactions)
+        if (!t.empty() && (t[0] == "re" || t[0] == "we")) return true;
     return false;
 }
 bool supervisor(const test_case& c) { return (c.initial_sr & SR_S) != 0; }
@@ -161,11 +68,11 @@ bool memory_source(const test_case& c) { return ea_mode(c) >= 2 && !(ea_mode(c) 
 std::vector<uint32_t> bytes_read(const test_case& c) {
     std::vector<uint32_t> out;
     if (!c.transactions) return out;
-    for (const json& t : c.transactions->items)
-        if (t.items.size() >= 8 && t.items[0].str == "r" && t.items[4].str == ".b") {
+    for (const json& t : *c.transactions)
+        if (t.size() >= 8 && t[0] == "r" && t[4] == ".b") {
             // The byte travels on the lower half when LDS is asserted, else on the upper.
-            const uint32_t data = static_cast<uint32_t>(t.items[5].num);
-            out.push_back(t.items[7].num != 0 ? data & 0xFF : (data >> 8) & 0xFF);
+            const uint32_t data = t[5].get<uint32_t>();
+            out.push_back(t[7].get<int>() != 0 ? data & 0xFF : (data >> 8) & 0xFF);
         }
     return out;
 }
@@ -173,7 +80,7 @@ bool always(const test_case&) { return true; }
 bool not_bcd(uint32_t b) { return (b & 15) > 9 || (b >> 4) > 9; }
 uint32_t initial_d(const test_case& c, uint32_t n) {
     static const char* const names[8] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"};
-    return c.initial->u32(names[n & 7]);
+    return vector_u32(*c.initial, names[n & 7]);
 }
 // A decimal instruction with an operand digit above 9.
 bool decimal_non_bcd(const test_case& c) {
@@ -247,15 +154,6 @@ struct file_result { int passed = 0, failed = 0, skipped = 0; };
 
 struct mismatch { std::string field; uint32_t expected, got; };
 
-std::string stem_of(const char* path) {
-    std::string s = path;
-    std::size_t slash = s.find_last_of('/');
-    if (slash != std::string::npos) s = s.substr(slash + 1);
-    std::size_t dot = s.find(".json");
-    if (dot != std::string::npos) s = s.substr(0, dot);
-    return s;
-}
-
 // Runs one case; returns the mismatches (empty when it matches).
 std::vector<mismatch> run_case(const test_case& c) {
     const json& in = *c.initial;
@@ -264,19 +162,19 @@ std::vector<mismatch> run_case(const test_case& c) {
     static const char* const anames[7] = {"a0", "a1", "a2", "a3", "a4", "a5", "a6"};
 
     cpu68k_state& st = cpu68k_regs_state;
-    for (int k = 0; k < 8; ++k) st.regs[k] = in.u32(dnames[k]);
-    for (int k = 0; k < 7; ++k) st.regs[8 + k] = in.u32(anames[k]);
-    const uint32_t sr = in.u32("sr") & 0xFFFF;
-    st.regs[15] = (sr & SR_S) ? in.u32("ssp") : in.u32("usp");
-    st.sp_other = (sr & SR_S) ? in.u32("usp") : in.u32("ssp");
+    for (int k = 0; k < 8; ++k) st.regs[k] = vector_u32(in, dnames[k]);
+    for (int k = 0; k < 7; ++k) st.regs[8 + k] = vector_u32(in, anames[k]);
+    const uint32_t sr = vector_u32(in, "sr") & 0xFFFF;
+    st.regs[15] = (sr & SR_S) ? vector_u32(in, "ssp") : vector_u32(in, "usp");
+    st.sp_other = (sr & SR_S) ? vector_u32(in, "usp") : vector_u32(in, "ssp");
     st.sr = sr;
     st.stop = 0;
-    const uint32_t pc = in.u32("pc") - 4;
+    const uint32_t pc = vector_u32(in, "pc") - 4;
     st.pc = pc;
     for (uint32_t a : dirty) mem[a] = 0;
     dirty.clear();
-    if (const json* ram = in.get("ram"))
-        for (const json& b : ram->items) store_byte(static_cast<uint32_t>(b.items[0].num), static_cast<uint32_t>(b.items[1].num));
+    if (auto ram = in.find("ram"); ram != in.end())
+        for (const json& b : *ram) store_byte(b[0].get<uint32_t>(), b[1].get<uint32_t>());
 
     std::vector<mismatch> diffs;
     const cpu68k_def* def = cpu68k_opcode_map[c.opcode];
@@ -295,27 +193,26 @@ std::vector<mismatch> run_case(const test_case& c) {
     cpu68k_exception_raised = false;
     st.pc = cpu68k_live_regs.pc;
     st.sr = cpu68k_live_regs.sr;
-    plat_msg msg{};
-    while (plat_peek_message(&msg)) {}   // quit requests of ILLEGAL, RESET, STOP
+    machine_take_quit_request();   // ILLEGAL, RESET, STOP
     fatal_error_clear();
 
     auto check = [&](const std::string& field, uint32_t expected, uint32_t got) {
         if (expected != got) diffs.push_back({field, expected, got});
     };
-    for (int k = 0; k < 8; ++k) check(dnames[k], out.u32(dnames[k]), st.regs[k]);
-    for (int k = 0; k < 7; ++k) check(anames[k], out.u32(anames[k]), st.regs[8 + k]);
-    const uint32_t fsr = out.u32("sr") & 0xFFFF;
+    for (int k = 0; k < 8; ++k) check(dnames[k], vector_u32(out, dnames[k]), st.regs[k]);
+    for (int k = 0; k < 7; ++k) check(anames[k], vector_u32(out, anames[k]), st.regs[8 + k]);
+    const uint32_t fsr = vector_u32(out, "sr") & 0xFFFF;
     check("sr", fsr, st.sr & 0xFFFF);
     const bool s_now = st.sr & SR_S;
-    check("usp", out.u32("usp"), s_now ? st.sp_other : st.regs[15]);
-    check("ssp", out.u32("ssp"), s_now ? st.regs[15] : st.sp_other);
-    check("pc", out.u32("pc"), st.pc + 4);
-    if (const json* ram = out.get("ram"))
-        for (const json& b : ram->items) {
-            uint32_t a = static_cast<uint32_t>(b.items[0].num);
+    check("usp", vector_u32(out, "usp"), s_now ? st.sp_other : st.regs[15]);
+    check("ssp", vector_u32(out, "ssp"), s_now ? st.regs[15] : st.sp_other);
+    check("pc", vector_u32(out, "pc"), st.pc + 4);
+    if (auto ram = out.find("ram"); ram != out.end())
+        for (const json& b : *ram) {
+            const uint32_t a = b[0].get<uint32_t>();
             char field[32];
             std::snprintf(field, sizeof field, "ram[%06X]", a & 0xFFFFFF);
-            check(field, static_cast<uint32_t>(b.items[1].num), fetch_byte(a));
+            check(field, b[1].get<uint32_t>(), fetch_byte(a));
         }
     return diffs;
 }
@@ -325,8 +222,8 @@ int skips_by_row[sizeof kDeviations / sizeof kDeviations[0]];
 
 char judge(const std::string& file, const test_case& c, const std::vector<mismatch>& diffs) {
     // The low byte of a stacked status word, if the instruction entered an exception.
-    const uint32_t fsr = c.final_state->u32("sr");
-    const uint32_t ssp = c.final_state->u32("ssp");
+    const uint32_t fsr = vector_u32(*c.final_state, "sr");
+    const uint32_t ssp = vector_u32(*c.final_state, "ssp");
     char stacked_low[32], stacked_pc[4][32];
     std::snprintf(stacked_low, sizeof stacked_low, "ram[%06X]", (ssp + 1) & 0xFFFFFF);
     for (uint32_t k = 0; k < 4; ++k) std::snprintf(stacked_pc[k], sizeof stacked_pc[k], "ram[%06X]", (ssp + 2 + k) & 0xFFFFFF);
@@ -381,36 +278,33 @@ int main(int argc, char** argv) {
     const int kShown = 3;
     file_result total;
     for (int i = 1; i < argc; ++i) {
-        std::string text;
-        const std::string file = stem_of(argv[i]);
-        if (!read_gzip(argv[i], &text)) {
-            std::printf("%s: cannot read %s\n", file.c_str(), argv[i]);
-            total.failed += 1;
-            continue;
-        }
-        json_reader reader{text.data(), text.data() + text.size()};
-        json cases = reader.value();
-        if (!reader.ok || cases.kind != json::array) {
-            std::printf("%s: not a JSON array of cases\n", file.c_str());
+        const std::string file = vector_file_stem(argv[i]);
+        json cases;
+        std::string error;
+        if (!vector_file_read(argv[i], &cases, &error)) {
+            std::printf("%s: %s (%s)\n", file.c_str(), error.c_str(), argv[i]);
             total.failed += 1;
             continue;
         }
         file_result r;
         std::vector<std::string> shown;
-        for (const json& jc : cases.items) {
+        for (const json& jc : cases) {
             test_case c{};
-            c.initial = jc.get("initial");
-            c.final_state = jc.get("final");
-            c.transactions = jc.get("transactions");
-            const json* name = jc.get("name");
-            c.name = name ? name->str : "?";
+            auto member = [&](const char* key) -> const json* {
+                auto it = jc.find(key);
+                return it != jc.end() && it->is_structured() ? &*it : nullptr;
+            };
+            c.initial = member("initial");
+            c.final_state = member("final");
+            c.transactions = member("transactions");
+            c.name = jc.value("name", std::string("?"));
             if (!c.initial || !c.final_state) {
                 r.failed += 1;
                 continue;
             }
-            const json* prefetch = c.initial->get("prefetch");
-            c.opcode = prefetch && !prefetch->items.empty() ? static_cast<uint16_t>(prefetch->items[0].num) : 0;
-            c.initial_sr = c.initial->u32("sr");
+            auto prefetch = c.initial->find("prefetch");
+            c.opcode = prefetch != c.initial->end() && !prefetch->empty() ? (*prefetch)[0].get<uint16_t>() : 0;
+            c.initial_sr = vector_u32(*c.initial, "sr");
             std::vector<mismatch> diffs = run_case(c);
             char verdict = judge(file, c, diffs);
             if (verdict == 'p') r.passed += 1;

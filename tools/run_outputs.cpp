@@ -1,14 +1,12 @@
-// velmora-run's outputs: the screenshot from the headless display's last
-// shown picture, and the dump of the memories and registers.
+// velmora-run's outputs: the screenshot of the last frame run, and the dump
+// of the memories and registers.
 #include "tools/run_outputs.h"
-#include "frontend/scheduler.h"
-#include "m68000/cpu68k.h"
-#include "platform/display.h"
+#include "machine/machine.h"
 #include "platform/png_io.h"
-#include "video/vdp.h"
-#include "z80/cpuz80.h"
+#include "present/present.h"
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 bool write_file(const std::string& path, const uint8_t* data, size_t size) {
@@ -19,11 +17,11 @@ bool write_file(const std::string& path, const uint8_t* data, size_t size) {
 }
 }  // namespace
 
-bool run_write_screenshot(const char* path) {
-    const uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-    if (!plat_display_last_frame(&pixels, &width, &height)) return false;
-    return plat_png_write(path, pixels, width, height);
+bool run_write_screenshot(const char* path, const machine_frame& frame) {
+    if (frame.picture == nullptr) return false;
+    std::vector<uint32_t> pixels;
+    present_frame_pixels(frame, &pixels);
+    return plat_png_write(path, pixels.data(), frame.width, frame.height);
 }
 
 bool run_write_dump(const char* dir) {
@@ -32,7 +30,7 @@ bool run_write_dump(const char* dir) {
     bool ok = write_file(base + "vram.bin", v.vram, sizeof v.vram);
     ok = write_file(base + "cram.bin", v.cram, sizeof v.cram) && ok;
     ok = write_file(base + "vsram.bin", v.vsram, sizeof v.vsram) && ok;
-    ok = write_file(base + "wram.bin", cpu68k_ram, cpu68k_ram ? 0x10000 : 0) && ok;
+    ok = write_file(base + "wram.bin", cpu68k_ram, 0x10000) && ok;
     ok = write_file(base + "zram.bin", z80_ram, 0x2000) && ok;
 
     std::string text;

@@ -3,7 +3,7 @@
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
-#include "frontend/report.h"
+#include "machine/report.h"
 #include "platform/audio.h"
 #include "platform/tone_devices.h"
 #include "tools/run_outputs.h"
@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
     std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
     auto start = std::chrono::steady_clock::now();
     if (wav_path != nullptr) plat_headless_audio_record(true);
+    options.present = false;   // no display: only the screenshot's frame is converted
     int status = velmora_main(path.c_str(), options);
-    if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path)) {
+    if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path, velmora_last_frame())) {
         std::fprintf(stderr, "velmora-run: no frame was shown, or %s cannot be written\n", screenshot_path);
         if (status == 0) status = 1;
     }

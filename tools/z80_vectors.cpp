@@ -4,118 +4,18 @@
 // budget of 0 on a flat 64 KB image. Where this core's rules deliberately
 // differ from the chip, the one table `kDeviations` says what is not compared
 // and why; nothing else is relaxed.
-#include <zlib.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tools/vector_files.h"
 #include "z80/z80.h"
 
 namespace {
 
-// ---- A small JSON reader (numbers, strings, arrays, objects, literals) ----
-
-struct json {
-    enum kind_t { NUL, NUM, STR, ARR, OBJ, BOOL } kind = NUL;
-    int64_t num = 0;
-    std::string str;
-    std::vector<json> items;                       // array elements or object values
-    std::vector<std::string> keys;                 // object keys
-    const json* get(const char* key) const {
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] == key) return &items[i];
-        return nullptr;
-    }
-};
-
-struct json_parser {
-    const char* p;
-    const char* end;
-    bool ok = true;
-
-    void ws() { while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p; }
-    bool eat(char c) { ws(); if (p < end && *p == c) { ++p; return true; } return false; }
-    void fail() { ok = false; p = end; }
-
-    std::string string() {
-        std::string s;
-        if (!eat('"')) { fail(); return s; }
-        while (p < end && *p != '"') {
-            if (*p == '\\' && p + 1 < end) {
-                ++p;
-                char c = *p++;
-                switch (c) {
-                    case 'n': s += '\n'; break;
-                    case 't': s += '\t'; break;
-                    case 'u': s += '?'; p = (end - p >= 4) ? p + 4 : end; break;
-                    default: s += c; break;
-                }
-            } else {
-                s += *p++;
-            }
-        }
-        if (p >= end) { fail(); return s; }
-        ++p;
-        return s;
-    }
-
-    json value(int depth = 0) {
-        json v;
-        ws();
-        if (p >= end || depth > 64) { fail(); return v; }
-        char c = *p;
-        if (c == '{') {
-            ++p;
-            v.kind = json::OBJ;
-            if (eat('}')) return v;
-            do {
-                v.keys.push_back(string());
-                if (!eat(':')) { fail(); return v; }
-                v.items.push_back(value(depth + 1));
-            } while (ok && eat(','));
-            if (!eat('}')) fail();
-        } else if (c == '[') {
-            ++p;
-            v.kind = json::ARR;
-            if (eat(']')) return v;
-            do v.items.push_back(value(depth + 1));
-            while (ok && eat(','));
-            if (!eat(']')) fail();
-        } else if (c == '"') {
-            v.kind = json::STR;
-            v.str = string();
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            v.kind = json::NUM;
-            char* stop = nullptr;
-            std::string digits;
-            while (p < end && (*p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')))
-                digits += *p++;
-            v.num = std::strtoll(digits.c_str(), &stop, 10);
-        } else if (end - p >= 4 && std::strncmp(p, "null", 4) == 0) {
-            p += 4;
-        } else if (end - p >= 4 && std::strncmp(p, "true", 4) == 0) {
-            p += 4; v.kind = json::BOOL; v.num = 1;
-        } else if (end - p >= 5 && std::strncmp(p, "false", 5) == 0) {
-            p += 5; v.kind = json::BOOL;
-        } else {
-            fail();
-        }
-        return v;
-    }
-};
-
-bool read_gzip(const char* path, std::string& out) {
-    gzFile f = gzopen(path, "rb");
-    if (!f) return false;
-    char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    bool good = n == 0;
-    gzclose(f);
-    return good;
-}
+using json = vector_json;
 
 // ---- Which instruction a file holds ----------------------------------------
 
@@ -271,22 +171,26 @@ size_t port_read_index;
 std::vector<std::pair<int, int>> port_writes;
 std::string port_error;
 
-int field(const json& j, const char* key) {
-    const json* v = j.get(key);
-    return v ? static_cast<int>(v->num) : 0;
+int field(const json& j, const char* key) { return static_cast<int>(vector_u32(j, key)); }
+
+// A member that is an array or object; null when absent.
+const json* member(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_structured() ? &*it : nullptr;
 }
 
 uint32_t serve_in(uint32_t port, const z80_port_range*) {
     if (case_ports) {
         // The reads in order; the case's 16-bit port is matched on its low byte.
         size_t n = 0;
-        for (const json& e : case_ports->items) {
-            if (e.items.size() < 3 || e.items[2].str != "r") continue;
+        for (const json& e : *case_ports) {
+            if (e.size() < 3 || e[2] != "r") continue;
             if (n++ != port_read_index) continue;
             ++port_read_index;
-            if ((e.items[0].num & 0xFF) != static_cast<int64_t>(port) && port_error.empty())
-                port_error = "read port " + std::to_string(port) + " expected " + std::to_string(e.items[0].num & 0xFF);
-            return static_cast<uint32_t>(e.items[1].num);
+            const uint32_t want = e[0].get<uint32_t>() & 0xFF;
+            if (want != port && port_error.empty())
+                port_error = "read port " + std::to_string(port) + " expected " + std::to_string(want);
+            return e[1].get<uint32_t>();
         }
     }
     if (port_error.empty()) port_error = "unexpected port read " + std::to_string(port);
@@ -326,20 +230,20 @@ struct outcome {
 
 outcome run_case(const json& tc, const opcode_id& id) {
     outcome out;
-    const json* initial = tc.get("initial");
-    const json* final_state = tc.get("final");
-    const json* cycles = tc.get("cycles");
+    const json* initial = member(tc, "initial");
+    const json* final_state = member(tc, "final");
+    const json* cycles = member(tc, "cycles");
     if (!initial || !final_state || !cycles) { out.mismatch = "malformed case"; return out; }
 
     std::memset(image, 0, sizeof image);
-    if (const json* ram = initial->get("ram"))
-        for (const json& e : ram->items)
-            if (e.items.size() >= 2) image[e.items[0].num & 0xFFFF] = static_cast<uint8_t>(e.items[1].num);
+    if (const json* ram = member(*initial, "ram"))
+        for (const json& e : *ram)
+            if (e.size() >= 2) image[e[0].get<uint32_t>() & 0xFFFF] = e[1].get<uint8_t>();
     uint8_t expected_image[65536];
     std::memcpy(expected_image, image, sizeof image);
-    if (const json* ram = final_state->get("ram"))
-        for (const json& e : ram->items)
-            if (e.items.size() >= 2) expected_image[e.items[0].num & 0xFFFF] = static_cast<uint8_t>(e.items[1].num);
+    if (const json* ram = member(*final_state, "ram"))
+        for (const json& e : *ram)
+            if (e.size() >= 2) expected_image[e[0].get<uint32_t>() & 0xFFFF] = e[1].get<uint8_t>();
 
     z80_context c{};
     c.memory = image;
@@ -352,7 +256,7 @@ outcome run_case(const json& tc, const opcode_id& id) {
     load_state(*initial, c);
     z80_set_context(&c);
     z80_elapsed(1);
-    case_ports = tc.get("ports");
+    case_ports = member(tc, "ports");
     port_read_index = 0;
     port_writes.clear();
     port_error.clear();
@@ -419,7 +323,7 @@ outcome run_case(const json& tc, const opcode_id& id) {
     if (!(dev & NO_R)) cmp("R", got.r, want.r);
     cmp("IM", static_cast<int>(got.im), static_cast<int>(want.im));
     if (!(dev & NO_IFF)) cmp("IFF", static_cast<int>(got.iff), static_cast<int>(want.iff));
-    if (!(dev & NO_CYCLES)) cmp("cycles", ran, static_cast<int>(cycles->items.size()));
+    if (!(dev & NO_CYCLES)) cmp("cycles", ran, static_cast<int>(cycles->size()));
     for (int a = 0; a < 65536; ++a) {
         if (image[a] != expected_image[a]) {
             std::snprintf(buf, sizeof buf, "mem[%04X] %02X want %02X; ", a, image[a], expected_image[a]);
@@ -431,11 +335,11 @@ outcome run_case(const json& tc, const opcode_id& id) {
     std::vector<std::pair<int, int>> want_writes;
     size_t want_reads = 0;
     if (case_ports)
-        for (const json& e : case_ports->items) {
-            if (e.items.size() < 3) continue;
-            int port = static_cast<int>(e.items[0].num);
+        for (const json& e : *case_ports) {
+            if (e.size() < 3) continue;
+            int port = e[0].get<int>();
             if (dev & PORT_LOW_BYTE) port &= 0xFF;
-            if (e.items[2].str == "w") want_writes.emplace_back(port, static_cast<int>(e.items[1].num));
+            if (e[2] == "w") want_writes.emplace_back(port, e[1].get<int>());
             else ++want_reads;
         }
     if (!port_error.empty()) m += port_error + "; ";
@@ -456,30 +360,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* path = argv[i];
         opcode_id id = identify(path);
-        std::string text;
-        if (id.op < 0 || !read_gzip(path, text)) {
-            std::printf("%s: cannot read\n", path);
-            ++failed;
-            continue;
-        }
-        json_parser parser{text.data(), text.data() + text.size()};
-        json cases = parser.value();
-        if (!parser.ok || cases.kind != json::ARR) {
-            std::printf("%s: malformed JSON\n", path);
+        json cases;
+        std::string error;
+        if (id.op < 0 || !vector_file_read(path, &cases, &error)) {
+            std::printf("%s: %s\n", path, id.op < 0 ? "not a vector file name" : error.c_str());
             ++failed;
             continue;
         }
         long p = 0, f = 0, s = 0;
         std::string first;
-        for (const json& tc : cases.items) {
+        for (const json& tc : cases) {
             outcome o = run_case(tc, id);
             if (o.skipped) ++s;
             else if (o.mismatch.empty()) ++p;
             else {
                 ++f;
                 if (first.empty()) {
-                    const json* name = tc.get("name");
-                    first = (name ? name->str : std::string("?")) + ": " + o.mismatch;
+                    first = tc.value("name", std::string("?")) + ": " + o.mismatch;
                 }
             }
         }

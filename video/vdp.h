@@ -24,7 +24,6 @@ struct vdp_state_t {
     int32_t hblank;
     int32_t hint_counter;
 };
-extern vdp_state_t vdp_state;
 
 // Access codes of `type`.
 enum : uint32_t {

@@ -4,13 +4,11 @@
 // VDP, fill, copy), all completed inside the port write that starts them.
 #include "video/vdp.h"
 #include "cartridge/cartridge.h"
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
 #include "sound/psg.h"
 #include <cstring>
-
-vdp_state_t vdp_state;
 
 namespace {
 vdp_state_t& V = vdp_state;
@@ -119,7 +117,6 @@ void vdp_dma_memory(vdp_dest dest) {
                         src & 0xFFFF, static_cast<int>(len));
             return;
         }
-        if (cpu68k_ram == nullptr) return;   // no work RAM before the first reset
         source = cpu68k_ram + off;
     } else {
         if (src + 2 * len > cartridge_size) {

@@ -4,8 +4,8 @@
 // priority is drawing order alone. Reads line_regs, vram and vsram.
 #include "video/vdp.h"
 #include "video/vdp_memory.h"
-#include "frontend/frontend.h"
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include <cstring>
 
 uint8_t frame_buffer[kFrameRows * kFrameWidth];

@@ -2,8 +2,8 @@
 // read-to-clear flags), the HV counter, and the restart of the line clocks
 // at every frame start.
 #include "video/vdp.h"
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/report.h"
+#include "machine/machine.h"
 #include "m68000/cpu68k.h"
 
 uint16_t vdp_read_status() {

@@ -2,20 +2,11 @@
 // access through memz80, ports answering 0), and the catch-up rule.
 #include "z80/cpuz80.h"
 #include <cstring>
-#include "m68000/cpu68k.h"
+#include "machine/machine.h"
 #include "memory/memz80.h"
 #include "z80/z80.h"
 
-// The only definition of the Z80 image; the 68000 map reaches it too.
-uint8_t z80_ram[0x10000];
-uint32_t z80_bank;
-uint32_t z80_running;
-uint32_t z80_reset_held;
-uint32_t z80_sync_clock;
-
 namespace {
-
-z80_context context;
 
 uint32_t port_in(uint32_t, const z80_port_range*) { return 0; }
 void port_out(uint32_t, uint32_t, const z80_port_range*) {}
@@ -27,6 +18,17 @@ const z80_port_range out_ranges[] = {{0x00, 0xFF, {.out = port_out}, nullptr}, {
 
 }  // namespace
 
+void cpuz80_wire() {
+    z80_context context;
+    z80_get_context(&context);
+    context.memory = z80_ram;
+    context.read_ranges = read_ranges;
+    context.write_ranges = write_ranges;
+    context.in_ranges = in_ranges;
+    context.out_ranges = out_ranges;
+    z80_set_context(&context);
+}
+
 int cpuz80_init() {
     cpuz80_reset();
     return 0;
@@ -36,18 +38,8 @@ int cpuz80_init() {
 // release the bus before it runs. The image is a static buffer, so there is
 // no allocation to fail.
 void cpuz80_reset() {
-    std::memset(z80_ram, 0, sizeof z80_ram);
-    context = z80_context{};
-    z80_bank = 0;
-    z80_running = 0;
-    z80_sync_clock = 0;
-    z80_reset_held = 0;
-    context.memory = z80_ram;
-    context.read_ranges = read_ranges;
-    context.write_ranges = write_ranges;
-    context.in_ranges = in_ranges;
-    context.out_ranges = out_ranges;
-    z80_set_context(&context);
+    machine.z80 = cpuz80_part{};
+    cpuz80_wire();
     z80_reset();
 }
 

@@ -4,12 +4,22 @@
 // 68000 whenever the 68000 reaches a line event or touches the control lines.
 #pragma once
 #include <cstdint>
+#include "z80/z80.h"
 
-extern uint8_t z80_ram[0x10000];  // the Z80 memory image; its first 8 KB are Z80 RAM
-extern uint32_t z80_bank;         // 68000 address of the window at 0x8000 (bits 15-23)
-extern uint32_t z80_running;      // 1 while the Z80 has its bus
-extern uint32_t z80_reset_held;   // 1 while the reset line is asserted
-extern uint32_t z80_sync_clock;   // cpu68k_clocks up to which the Z80 has run
+// The Z80's part of the machine record; machine/machine.h binds the names
+// z80_ram, z80_bank, z80_running, z80_reset_held and z80_sync_clock to it.
+struct cpuz80_part {
+    z80_regs core;             // the core's registers between slices
+    uint8_t ram[0x10000];      // the Z80 memory image; its first 8 KB are Z80 RAM
+    uint32_t bank;             // 68000 address of the window at 0x8000 (bits 15-23)
+    uint32_t running;          // 1 while the Z80 has its bus
+    uint32_t reset_held;       // 1 while the reset line is asserted
+    uint32_t sync_clock;       // cpu68k_clocks up to which the Z80 has run
+};
+
+// Hands the core its wiring into the record (at start and after a state is
+// loaded); the registers already live in the record.
+void cpuz80_wire();
 
 int cpuz80_init();
 void cpuz80_reset();

@@ -38,12 +38,9 @@ struct z80_port_range {
     void* user;
 };
 
-struct z80_context {
-    uint8_t* memory;                      // 64 KB image
-    const z80_range* read_ranges;
-    const z80_range* write_ranges;
-    const z80_port_range* in_ranges;
-    const z80_port_range* out_ranges;
+// The registers and counters the core keeps between slices: plain data, kept
+// in the machine record.
+struct z80_regs {
     uint32_t iff;                         // bit 0 IFF1, bit 1 IFF2
     uint32_t im;
     uint32_t halted;
@@ -53,8 +50,20 @@ struct z80_context {
     uint16_t nmi_target;
     uint16_t int_target;
     uint32_t cycles_total;
+    uint32_t cycles_elapsed;              // run since z80_elapsed last cleared it
     uint8_t i, r;
     uint8_t int_pending;
+    uint8_t int_vector;                   // data-bus byte latched with a pending request
+};
+
+// What the owner hands the core: the registers and the wiring through which
+// the core reaches memory and ports (host pointers, never saved).
+struct z80_context : z80_regs {
+    uint8_t* memory;                      // 64 KB image
+    const z80_range* read_ranges;
+    const z80_range* write_ranges;
+    const z80_port_range* in_ranges;
+    const z80_port_range* out_ranges;
 };
 
 // Flag bits of F.

@@ -5,12 +5,10 @@
 #include <cstring>
 #include "z80/z80_internal.h"
 
-z80_context z80_ctx;
+z80_wiring z80_wire;
 
 namespace {
 
-uint32_t cycles_elapsed;    // cycles run since last read and cleared
-uint8_t int_vector;         // data-bus byte latched with a pending request
 bool ei_window;             // the instruction after EI is running
 int32_t parked_budget;      // the budget held aside while it runs
 z80_live* running;          // the live registers of the slice in progress
@@ -18,13 +16,13 @@ bool context_changed;       // a handler changed the context through the interfa
 
 void add_cycles(int64_t n) {
     if (n <= 0) return;
-    cycles_elapsed += static_cast<uint32_t>(n);
+    z80_ctx.cycles_elapsed += static_cast<uint32_t>(n);
     z80_ctx.cycles_total += static_cast<uint32_t>(n);
 }
 
 void load(z80_live& z) {
-    const z80_context& c = z80_ctx;
-    z.mem = c.memory;
+    const z80_regs& c = z80_ctx;
+    z.mem = z80_wire.memory;
     z.a = static_cast<uint8_t>(c.af >> 8);
     z.f = static_cast<uint8_t>(c.af);
     z.bc = c.bc; z.de = c.de; z.hl = c.hl;
@@ -36,8 +34,7 @@ void load(z80_live& z) {
 }
 
 void store(const z80_live& z) {
-    z80_context& c = z80_ctx;
-    c.memory = z.mem;
+    z80_regs& c = z80_ctx;
     c.af = static_cast<uint16_t>((z.a << 8) | z.f);
     c.bc = z.bc; c.de = z.de; c.hl = z.hl;
     c.af_alt = z.af_alt; c.bc_alt = z.bc_alt; c.de_alt = z.de_alt; c.hl_alt = z.hl_alt;
@@ -88,7 +85,7 @@ int32_t accept(z80_live& z, uint8_t vector) {
 // A latched request inside a slice: taken if IFF1 allows, at the slice's cost.
 bool try_latched(z80_live& z) {
     if (!z.int_pending || !(z.iff & 1)) return false;
-    z.remaining -= accept(z, int_vector);
+    z.remaining -= accept(z, z80_ctx.int_vector);
     return true;
 }
 
@@ -120,7 +117,7 @@ void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8
 }
 
 uint8_t z80_in(z80_live& z, uint8_t port) {
-    for (const z80_port_range* p = z80_ctx.in_ranges; p && p->low != 0xFFFF; ++p) {
+    for (const z80_port_range* p = z80_wire.in_ranges; p && p->low != 0xFFFF; ++p) {
         if (p->low <= port && port <= p->high && p->handler.in) {
             sync_for_handler(z);
             uint8_t v = static_cast<uint8_t>(p->handler.in(port, p));
@@ -132,7 +129,7 @@ uint8_t z80_in(z80_live& z, uint8_t port) {
 }
 
 void z80_out(z80_live& z, uint8_t port, uint8_t value) {
-    for (const z80_port_range* p = z80_ctx.out_ranges; p && p->low != 0xFFFF; ++p) {
+    for (const z80_port_range* p = z80_wire.out_ranges; p && p->low != 0xFFFF; ++p) {
         if (p->low <= port && port <= p->high && p->handler.out) {
             sync_for_handler(z);
             p->handler.out(port, value, p);
@@ -224,7 +221,7 @@ int32_t z80_interrupt(uint8_t vector) {
     z80_ctx.halted = 0;
     if (!(z80_ctx.iff & 1)) {
         z80_ctx.int_pending = 1;
-        int_vector = vector;
+        z80_ctx.int_vector = vector;
         return -1;
     }
     z80_live z;
@@ -255,8 +252,8 @@ int32_t z80_nmi() {
 }
 
 int32_t z80_elapsed(uint32_t clear) {
-    int32_t v = static_cast<int32_t>(cycles_elapsed);
-    if (clear) cycles_elapsed = 0;
+    int32_t v = static_cast<int32_t>(z80_ctx.cycles_elapsed);
+    if (clear) z80_ctx.cycles_elapsed = 0;
     return v;
 }
 
@@ -274,14 +271,22 @@ int32_t z80_end_slice() {
     return left;
 }
 
-void z80_set_context(const z80_context* ctx) { z80_ctx = *ctx; }
+void z80_set_context(const z80_context* ctx) {
+    z80_ctx = *ctx;
+    z80_wire = {ctx->memory, ctx->read_ranges, ctx->write_ranges, ctx->in_ranges, ctx->out_ranges};
+}
 void z80_get_context(z80_context* ctx) {
     context_from_slice();
-    *ctx = z80_ctx;
+    static_cast<z80_regs&>(*ctx) = z80_ctx;
+    ctx->memory = z80_wire.memory;
+    ctx->read_ranges = z80_wire.read_ranges;
+    ctx->write_ranges = z80_wire.write_ranges;
+    ctx->in_ranges = z80_wire.in_ranges;
+    ctx->out_ranges = z80_wire.out_ranges;
 }
 
 void z80_reset() {
-    z80_context& c = z80_ctx;
+    z80_regs& c = z80_ctx;
     c.af = 0x0040;
     c.bc = c.de = c.hl = 0;
     c.af_alt = c.bc_alt = c.de_alt = c.hl_alt = 0;

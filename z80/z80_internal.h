@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include "machine/machine.h"
 #include "z80/z80.h"
 
 // Why a slice stops besides running out of budget.
@@ -46,7 +47,18 @@ void z80_out(z80_live& z, uint8_t port, uint8_t value);
 void z80_op_ei(z80_live& z);
 void z80_op_ld_a_r(z80_live& z);
 
-extern z80_context z80_ctx;
+// The core's registers between slices live in the machine record; the
+// wiring (memory image and range lists) is derived from the record by the
+// owner and handed over with z80_set_context.
+inline z80_regs& z80_ctx = machine.z80.core;
+struct z80_wiring {
+    uint8_t* memory;
+    const z80_range* read_ranges;
+    const z80_range* write_ranges;
+    const z80_port_range* in_ranges;
+    const z80_port_range* out_ranges;
+};
+extern z80_wiring z80_wire;
 
 inline const z80_range* z80_find(const z80_range* list, uint16_t address) {
     if (!list) return nullptr;
@@ -56,12 +68,12 @@ inline const z80_range* z80_find(const z80_range* list, uint16_t address) {
 }
 
 inline uint8_t z80_rd(z80_live& z, uint16_t a) {
-    const z80_range* r = z80_find(z80_ctx.read_ranges, a);
+    const z80_range* r = z80_find(z80_wire.read_ranges, a);
     if (!r) return z.mem[a];
     return z80_read_slow(z, r, a);
 }
 inline void z80_wr(z80_live& z, uint16_t a, uint8_t v) {
-    const z80_range* r = z80_find(z80_ctx.write_ranges, a);
+    const z80_range* r = z80_find(z80_wire.write_ranges, a);
     if (!r) { z.mem[a] = v; return; }
     z80_write_slow(z, r, a, v);
 }
@@ -71,7 +83,7 @@ inline void z80_wr(z80_live& z, uint16_t a, uint8_t v) {
 // trusted past its end: the second byte is then looked up afresh.
 inline uint16_t z80_rd16(z80_live& z, uint16_t a) {
     uint16_t b = static_cast<uint16_t>(a + 1);
-    const z80_range* r = z80_find(z80_ctx.read_ranges, a);
+    const z80_range* r = z80_find(z80_wire.read_ranges, a);
     if (!r) return static_cast<uint16_t>(z.mem[a] | (z.mem[b] << 8));
     uint8_t lo = z80_read_slow(z, r, a);
     if (!r->handler.read && !(r->low <= b && b <= r->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
@@ -79,7 +91,7 @@ inline uint16_t z80_rd16(z80_live& z, uint16_t a) {
 }
 inline void z80_wr16(z80_live& z, uint16_t a, uint16_t v) {
     uint16_t b = static_cast<uint16_t>(a + 1);
-    const z80_range* r = z80_find(z80_ctx.write_ranges, a);
+    const z80_range* r = z80_find(z80_wire.write_ranges, a);
     if (!r) { z.mem[a] = static_cast<uint8_t>(v); z.mem[b] = static_cast<uint8_t>(v >> 8); return; }
     z80_write_slow(z, r, a, static_cast<uint8_t>(v));
     if (!r->handler.write && !(r->low <= b && b <= r->high)) { z80_wr(z, b, static_cast<uint8_t>(v >> 8)); return; }

@@ -45,7 +45,7 @@ velmora_demo_image_end:
         .section .note.GNU-stack, \"\", @progbits
 ")
 configure_file(${demo_blob}.in ${demo_blob} COPYONLY)
-target_sources(vel_cartridge PRIVATE ${demo_blob})
+target_sources(vel_machine PRIVATE ${demo_blob})
 set_source_files_properties(${demo_blob} DIRECTORY ${CMAKE_SOURCE_DIR}
   PROPERTIES OBJECT_DEPENDS ${VELMORA_CART_DIR}/demo.bin)
-add_dependencies(vel_cartridge cart_demo)
+add_dependencies(vel_machine cart_demo)

@@ -4,7 +4,7 @@
 // ANDI, ORI and EORI to SR and CCR, MOVE to and from USP.
 #pragma once
 #include "m68000/routines/flags.h"
-#include "platform/platform.h"
+#include "machine/machine.h"
 
 namespace cpu68k_ops {
 
@@ -145,7 +145,7 @@ void op_quit(cpu68k_insn*) {
     if constexpr (S.mnemonic == M_RESET) {
         if (privilege_violation<S>()) return;
     }
-    plat_post_quit(0);
+    machine_request_quit();
     step_pc<S>();
 }
 
@@ -160,7 +160,7 @@ void op_stop(cpu68k_insn* insn) {
         }
         set_sr(insn->src);
         cpu68k_regs_state.stop = 1;
-        plat_post_quit(0);
+        machine_request_quit();
     }
     step_pc<S>();
 }

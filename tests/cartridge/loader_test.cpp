@@ -1,6 +1,6 @@
 // The image loader against the file forms it must accept and refuse.
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
+#include "machine/machine.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The demo built into the program: the loader hands over exactly the image
 // assembled from carts/demo, padded like an image read from a file.
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
+#include "machine/machine.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>

@@ -1,5 +1,6 @@
 // A key script drives a whole run: the pad echo cartridge keeps what it reads
 // from pad 1 in work RAM, so the frames it ran show the keys it was given.
+#include "machine/machine.h"
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "m68000/cpu68k.h"

@@ -1,4 +1,5 @@
 // Key scripts: parsing, and their effect on pad 1 through the main window.
+#include "machine/machine.h"
 #include "frontend/keys.h"
 #include "window_fixture.h"
 #include <cstdio>

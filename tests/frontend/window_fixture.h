@@ -2,6 +2,7 @@
 // that sends messages the way the main loop does (post, then take and
 // dispatch).
 #pragma once
+#include "machine/machine.h"
 #include "frontend/frontend.h"
 #include "frontend/window.h"
 #include "memory/io.h"

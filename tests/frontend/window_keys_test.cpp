@@ -1,5 +1,6 @@
 // The main window's key map onto pad 1, the polled letter keys, the
 // Alt+Enter switch and closing.
+#include "machine/machine.h"
 #include "window_fixture.h"
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // End to end: the cpu_sort cartridge, loaded through the cartridge loader
 // into the real memory map, run frame by frame through the block cache.
 #include "cartridge/cartridge.h"
-#include "frontend/machine.h"
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include <gtest/gtest.h>

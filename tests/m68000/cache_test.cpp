@@ -2,9 +2,10 @@
 // condition-code elimination, the work-RAM interpreter, blocks cut short by
 // an exception, undefined opcodes. Routines of the opcodes involved are
 // replaced by small recording stand-ins, so these tests watch the loop only.
+#include "machine/machine.h"
 #include "cache_test_memory.h"
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/report.h"
+#include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "platform/platform.h"
@@ -183,17 +184,13 @@ TEST_F(Cache, UndefinedOpcodeEndsTheFrameWithAFatalError) {
     for (uint32_t base : {0x200u, 0xFF0200u}) {
         fatal_error_clear();
         flat_memory::put_words(base, {NOP, 0x4AFB});
-        testing::internal::CaptureStderr();
         run_frame(base);
-        std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(fatal_error_raised());
         char want[64];
         std::snprintf(want, sizeof want, "Invalid instruction @ %08X", base + 2);
-        EXPECT_NE(err.find(want), std::string::npos) << err;
+        EXPECT_STREQ(fatal_error_text(), want);
         EXPECT_EQ(frame_timing.frame, 0u);
         fatal_error_clear();
-        plat_msg msg{};
-        while (plat_peek_message(&msg)) {}
     }
 }
 

@@ -1,17 +1,17 @@
 // Reset, autovectored interrupts and exceptions: vectors, stack frames,
 // mode switches and their trace messages.
+#include "machine/machine.h"
 #include "cache_test_memory.h"
-#include "frontend/report.h"
-#include "frontend/scheduler.h"
+#include "machine/report.h"
+#include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
+#include "tests/support/log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::pair<int, std::string>> logged;
-void capture(int level, const char* text) { logged.emplace_back(level, text); }
 
 class Exceptions : public testing::Test {
 protected:
@@ -23,10 +23,9 @@ protected:
         for (uint32_t v = 2; v < 64; ++v) flat_memory::store_long(4 * v, 0x10000 + 0x100 * v);
         cpu68k_reset();
         cpu68k_live_regs = {cpu68k_regs_state.sr, cpu68k_regs_state.pc, cpu68k_regs_state.regs};
-        logged.clear();
-        log_set_capture(capture, 5);
+        log_capture::clear();
     }
-    void TearDown() override { log_set_capture(nullptr, 0); }
+    log_capture log{5};
     static uint32_t word_at(uint32_t a) { return flat_memory::fetch_word(a); }
     static uint32_t long_at(uint32_t a) { return flat_memory::fetch_long(a); }
 };
@@ -36,19 +35,15 @@ TEST_F(Exceptions, ResetLoadsVectorsAndClearsWorkRam) {
     cpu68k_regs_state.sp_other = 0x5555;
     cpu68k_regs_state.stop = 1;
     cpu68k_clocks = 999;
-    frame_timing.frame = 7;
-    ASSERT_NE(cpu68k_ram, nullptr);
     uint8_t* ram = cpu68k_ram;
     ram[0] = 1;
     ram[0xFFFF] = 2;
     cpu68k_reset();
-    EXPECT_EQ(cpu68k_ram, ram);   // allocated once
     EXPECT_EQ(regs[15], 0x00FFFE00u);
     EXPECT_EQ(cpu68k_regs_state.pc, 0x200u);
     EXPECT_EQ(cpu68k_regs_state.sr, 0x2700u);
     EXPECT_EQ(cpu68k_regs_state.stop, 0);
     EXPECT_EQ(cpu68k_clocks, 0u);
-    EXPECT_EQ(frame_timing.frame, 0u);
     for (int k = 0; k < 0x10000 + 16; ++k) ASSERT_EQ(ram[k], 0) << k;
     EXPECT_EQ(regs[3], 0x1234u);             // kept
     EXPECT_EQ(cpu68k_regs_state.sp_other, 0x5555u);
@@ -90,9 +85,9 @@ TEST_F(Exceptions, InterruptFrameAndLog) {
     EXPECT_EQ(word_at(0xFFFDFA), 0xA31Fu);     // stacked status keeps mask 3
     EXPECT_EQ(long_at(0xFFFDFC), 0x456u);
     EXPECT_EQ(cpu68k_live_regs.pc, 0x11C00u);  // vector 28 (0x70)
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].first, 5);
-    EXPECT_EQ(logged[0].second, "AUTOVECTOR 4: 456 -> 11C00");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, 5);
+    EXPECT_EQ(log[0].text, "AUTOVECTOR 4: 456 -> 11C00");
 }
 
 TEST_F(Exceptions, InterruptInUserModeSwapsStacks) {
@@ -120,9 +115,9 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2504u);   // T cleared, mask unchanged
     EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
     EXPECT_EQ(word_at(0xFFFDFA), 0xA504u);
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(logged[0].second, "Vector 34 called from   abcdef!");
-    EXPECT_EQ(logged[1].second, "VECTOR 34: 1002 -> 12200\n");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text, "Vector 34 called from   abcdef!");
+    EXPECT_EQ(log[1].text, "VECTOR 34: 1002 -> 12200\n");
     cpu68k_exception_raised = false;
 }
 

@@ -2,6 +2,7 @@
 // flag classes, shifts and rotates at their edges, the single-bit and
 // decimal instructions, MOVEM and MOVEP, and the control and system
 // instructions with their exceptions and stack swaps.
+#include "machine/machine.h"
 #include "tests/m68000/routines_fixture.h"
 #include <vector>
 #include "platform/platform.h"
@@ -340,23 +341,19 @@ TEST_F(routines_test, addresses_are_masked_but_registers_keep_32_bits) {
     EXPECT_EQ(accesses(), (std::vector<bus_access>{{'r', 0xFF0000, 2}}));
 }
 
-TEST_F(routines_test, stop_loads_sr_once_and_posts_quit) {
-    plat_msg drained;
-    while (plat_peek_message(&drained)) {}
+TEST_F(routines_test, stop_loads_sr_once_and_requests_quit) {
+    machine_take_quit_request();
     run({0x4E72, 0x2015});
     EXPECT_EQ(sr(), 0x2015u);
     EXPECT_EQ(cpu68k_regs_state.stop, 1);
     EXPECT_EQ(pc(), kPc + 4);
-    plat_msg msg{};
-    ASSERT_TRUE(plat_peek_message(&msg));
-    EXPECT_EQ(msg.type, PM_QUIT);
-    EXPECT_EQ(msg.wparam, 0u);
+    EXPECT_TRUE(machine_take_quit_request());
     // A second STOP only steps over.
     pc() = kPc;
     run({0x4E72, 0x2700});
     EXPECT_EQ(sr(), 0x2015u);
     EXPECT_EQ(pc(), kPc + 4);
-    EXPECT_FALSE(plat_peek_message(&msg));
+    EXPECT_FALSE(machine_take_quit_request());
 }
 
 TEST_F(routines_test, stop_without_s_in_its_word_is_a_privilege_violation) {
@@ -378,15 +375,13 @@ TEST_F(routines_test, reset_in_user_mode_is_a_privilege_violation) {
     EXPECT_FALSE(plat_peek_message(&msg));
 }
 
-TEST_F(routines_test, illegal_and_reset_post_quit_and_step_over) {
+TEST_F(routines_test, illegal_and_reset_request_quit_and_step_over) {
     for (uint16_t op : {uint16_t(0x4AFC), uint16_t(0x4E70)}) {
         SetUp();
-        plat_msg msg{};
-        while (plat_peek_message(&msg)) {}
+        machine_take_quit_request();
         run({op});
         EXPECT_EQ(pc(), kPc + 2);
-        ASSERT_TRUE(plat_peek_message(&msg));
-        EXPECT_EQ(msg.type, PM_QUIT);
+        EXPECT_TRUE(machine_take_quit_request());
     }
 }
 

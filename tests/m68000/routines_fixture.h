@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <vector>
+#include "machine/machine.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 

@@ -1,36 +1,34 @@
 // The definitions table and the opcode map against facts of the 68000's
 // opcode space and instruction timing, and cpu68k_init's checks.
-#include "frontend/report.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "m68000/definitions.h"
+#include "tests/support/log_capture.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::pair<int, std::string>> logged;
-void capture(int level, const char* text) { logged.emplace_back(level, text); }
 
 class Table : public testing::Test {
 protected:
     void SetUp() override {
-        logged.clear();
-        log_set_capture(capture, 6);
+        log_capture::clear();
         ASSERT_EQ(cpu68k_init(), 0);
     }
     void TearDown() override {
-        log_set_capture(nullptr, 0);
         cpu68k_init();   // broken-table tests leave the map pointing at their rows
     }
     static const cpu68k_def* at(uint32_t op) { return cpu68k_opcode_map[op]; }
+    log_capture log{6};
 };
 
 TEST_F(Table, InitLogsTheCoverage) {
-    ASSERT_FALSE(logged.empty());
-    EXPECT_EQ(logged.back().first, 3);
-    EXPECT_EQ(logged.back().second, "CPU: 54592 instructions supported by 1614 routines");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().level, 3);
+    EXPECT_EQ(log.back().text, "CPU: 54592 instructions supported by 1614 routines");
     int defined = 0;
     for (const cpu68k_def* d : cpu68k_opcode_map) defined += d != nullptr;
     EXPECT_EQ(defined, 54592);
@@ -277,18 +275,18 @@ TEST_F(Table, FaultyRowsFailInitialisation) {
         {"field and mask overlap", {row(0xFFFF, 0x2000, OP_DREG, OP_NONE, 0)}, "CPU definition #0 incorrect (0xfff8)"},
     };
     for (const broken_case& c : cases) {
-        logged.clear();
+        log.clear();
         EXPECT_EQ(cpu68k_build_tables(c.rows.data(), c.rows.size(), nullptr), 1) << c.what;
-        ASSERT_FALSE(logged.empty()) << c.what;
-        EXPECT_EQ(logged.back().first, 1);
-        EXPECT_EQ(logged.back().second, c.message) << c.what;
+        ASSERT_FALSE(log.empty()) << c.what;
+        EXPECT_EQ(log.back().level, 1);
+        EXPECT_EQ(log.back().text, c.message) << c.what;
     }
     // A well-formed table of two rows covers exactly their opcodes.
     std::vector<cpu68k_def> good = {row(0xFFF8, 0x1000, OP_DREG, OP_NONE, 0), row(0xFF00, 0x6000, OP_FIELD8, OP_NONE, 0)};
     good[1].nonzero_field = 1;
-    logged.clear();
+    log.clear();
     EXPECT_EQ(cpu68k_build_tables(good.data(), good.size(), nullptr), 0);
-    EXPECT_EQ(logged.back().second, "CPU: 263 instructions supported by 2 routines");
+    EXPECT_EQ(log.back().text, "CPU: 263 instructions supported by 2 routines");
     EXPECT_EQ(cpu68k_opcode_map[0x6000], nullptr);
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The I/O page: version register, pad reads over the select bit and button
 // combinations, control and serial registers, and the refusals.
+#include "machine/machine.h"
 #include "mem68k_fixture.h"
 #include "memory/io.h"
 

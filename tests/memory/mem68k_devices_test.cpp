@@ -1,6 +1,7 @@
 // The device rows of the 68000 map, reached through the page tables: the FM
 // chip's ports, the Z80 bank register, the Z80 bus request and reset lines,
 // and the VDP row.
+#include "machine/machine.h"
 #include "mem68k_fixture.h"
 #include "sound/ym2612.h"
 #include "video/vdp.h"

@@ -1,5 +1,6 @@
 // The 68000 map: region edges, the refusals and their messages, big-endian
 // access to ROM, Z80 RAM and work RAM, and the ends of the buffers.
+#include "machine/machine.h"
 #include "mem68k_fixture.h"
 #include "memory/io.h"
 #include "z80/cpuz80.h"
@@ -93,7 +94,7 @@ TEST_F(MapTest, AddressesAreMaskedTo24Bits) {
 
 TEST_F(MapTest, CodePointers) {
     EXPECT_EQ(mem68k_code(0x000200), image_.get() + 0x200);
-    EXPECT_EQ(mem68k_code(0xFF1234), ram_.get() + 0x1234);
+    EXPECT_EQ(mem68k_code(0xFF1234), ram_ + 0x1234);
     EXPECT_TRUE(take_log().empty());
     EXPECT_EQ(mem68k_code(0x080000), image_.get());
     EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [MEM] Invalid memory access to ROM 0x80000"}}));
@@ -158,7 +159,7 @@ TEST_F(MapTest, TopOfWorkRamStaysInsideTheBuffer) {
     EXPECT_EQ(ram_[0x10000], 0);
     EXPECT_EQ(mem68k_fetch_word(0xFFFFFF), 0x7700u);
     EXPECT_EQ(mem68k_fetch_byte(0xFFFFFF), 0x77u);
-    EXPECT_EQ(mem68k_code(0xFFFFFF), ram_.get() + 0xFFFF);
+    EXPECT_EQ(mem68k_code(0xFFFFFF), ram_ + 0xFFFF);
     EXPECT_TRUE(take_log().empty());
 }
 

@@ -1,5 +1,6 @@
 // Palette conversion, the frame copy and the display error report, on the
 // headless display layer.
+#include "machine/machine.h"
 #include "frontend/frontend.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -95,6 +96,14 @@ TEST(DisplayError, Texts) {
 
 class PresentTest : public ::testing::Test {
 protected:
+    // The frame as machine_run_frame would return it, from frame_buffer.
+    static machine_frame shown_frame() {
+        machine_frame f{};
+        f.picture = frame_buffer;
+        f.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
+        f.height = 224;
+        return f;
+    }
     void SetUp() override {
         vdp_reset();
         full_screen = 0;
@@ -127,7 +136,7 @@ TEST_F(PresentTest, ShownPictureUsesTheColourTable) {
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 320; ++x) frame_buffer[y * 320 + x] = static_cast<uint8_t>(x == 5 ? 0x11 : 0x91);
     vdp_state.vdp_regs[12] = 0x81;
-    RenderFrame();
+    RenderFrame(shown_frame());
     const uint32_t* pixels = nullptr;
     int w = 0, h = 0;
     ASSERT_TRUE(plat_display_last_frame(&pixels, &w, &h));
@@ -136,7 +145,7 @@ TEST_F(PresentTest, ShownPictureUsesTheColourTable) {
     EXPECT_EQ(pixels[5], 0x0000E0u);
     EXPECT_EQ(pixels[223 * 320 + 6], 0x000070u);   // shadowed entry 0x11
     vdp_state.vdp_regs[12] = 0x00;                  // 32 cells: 256 pixels per row
-    RenderFrame();
+    RenderFrame(shown_frame());
     ASSERT_TRUE(plat_display_last_frame(&pixels, &w, &h));
     EXPECT_EQ(w, 256);
     EXPECT_EQ(pixels[256 + 5], 0x0000E0u);
@@ -148,14 +157,14 @@ TEST_F(PresentTest, InitFailureIsReportedAndQuits) {
     int code = -1;
     EXPECT_TRUE(quit_posted(&code));
     EXPECT_EQ(code, 0);
-    RenderFrame();   // no display: nothing happens
+    RenderFrame(shown_frame());   // no display: nothing happens
 }
 
 TEST_F(PresentTest, FailedBlitQuits) {
     ASSERT_EQ(present_init(), 1);
     plat_display_headless_fail("blit", DISPLAY_ERR_SURFACELOST);
     uint32_t before = plat_display_frames_shown();
-    RenderFrame();
+    RenderFrame(shown_frame());
     EXPECT_EQ(plat_display_frames_shown(), before);
     int code = -1;
     EXPECT_TRUE(quit_posted(&code));
@@ -165,7 +174,7 @@ TEST_F(PresentTest, LockIsRetriedOnceBeforeAnError) {
     ASSERT_EQ(present_init(), 1);
     plat_display_headless_fail("lock_back", DISPLAY_ERR_INVALIDOBJECT);   // first attempt only
     uint32_t before = plat_display_frames_shown();
-    RenderFrame();
+    RenderFrame(shown_frame());
     EXPECT_EQ(plat_display_frames_shown(), before + 1);
     int code = -1;
     EXPECT_FALSE(quit_posted(&code));

@@ -1,26 +1,31 @@
 // The FM chip as the 68000 reaches it: byte accesses at 0xA04000-0xA04003
 // go to chip 0's ports, everything else in the page is refused and logged.
+#include "machine/machine.h"
 #include "fm_test_util.h"
-#include "frontend/report.h"
+#include "machine/report.h"
 #include "memory/mem68k.h"
 #include "m68000/cpu68k.h"
+#include "tests/support/log_capture.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> logged;
-void capture(int, const char* text) { logged.emplace_back(text); }
 
 class FmPorts : public ::testing::Test {
 protected:
     void SetUp() override {
         mem68k_init();
         chip = &fm_fresh_chip();
-        logged.clear();
-        log_set_capture(capture, 1);
+        log.clear();
     }
-    void TearDown() override { log_set_capture(nullptr, 0); }
+    // The texts of the messages logged so far.
+    static std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const logged& m : log_capture::messages()) out.push_back(m.text);
+        return out;
+    }
+    log_capture log{1};
     fm_chip* chip = nullptr;
 };
 
@@ -31,13 +36,13 @@ TEST_F(FmPorts, BytesReachBothBanks) {
     mem68k_store_byte(0xA04002, 0x40);
     mem68k_store_byte(0xA04003, 0x11);
     EXPECT_EQ(chip->channels[3].op[0].tl, (0x11 * 129) >> 2);
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(FmPorts, StatusAtEveryPort) {
     chip->status = 3;
     for (uint32_t a = 0xA04000; a < 0xA04004; ++a) EXPECT_EQ(mem68k_fetch_byte(a), 3u) << std::hex << a;
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(FmPorts, OtherAccessesAreRefused) {
@@ -58,7 +63,7 @@ TEST_F(FmPorts, OtherAccessesAreRefused) {
         std::string(pc) + " [YAM] Invalid memory store (word) 0x0",
         std::string(pc) + " [YAM] Invalid memory store (long) 0x0",
     };
-    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(texts(), expected);
     EXPECT_EQ(chip->dac_enable, 0);
     EXPECT_EQ(chip->address0, latch);
 }

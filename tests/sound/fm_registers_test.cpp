@@ -75,28 +75,28 @@ TEST(FmRegisters, DecodedFields) {
          [](const fm_chip& c) {
              const fm_operator& op = c.channels[0].op[0];
              EXPECT_EQ(op.ks_shift, 0);
-             EXPECT_EQ(op.rate_start[FM_RATE_ATTACK], c.fm_attack_rates.data() + 62);
+             EXPECT_EQ(op.rate_start[FM_RATE_ATTACK], 62);
              EXPECT_EQ(op.attack_step, c.fm_attack_rates[62 + op.ks_index]);
          }},
-        {"rate 0 selects the zero table", {{0, 0x60}, {1, 0x20}, {0, 0x70}, {1, 0xE0}},
+        {"rate 0 selects the zero tail", {{0, 0x60}, {1, 0x20}, {0, 0x70}, {1, 0xE0}},
          [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_DECAY], fm_zero_rates.data());
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_SUSTAIN], fm_zero_rates.data());
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_DECAY], kFmZeroRate);
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_SUSTAIN], kFmZeroRate);
          }},
         {"decay and sustain rates", {{0, 0x61}, {1, 0x0A}, {0, 0x71}, {1, 0x1F}},
          [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_DECAY], c.fm_decay_rates.data() + 20);
-             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_SUSTAIN], c.fm_decay_rates.data() + 62);
+             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_DECAY], 20);
+             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_SUSTAIN], 62);
          }},
         {"sustain level and release", {{0, 0x80}, {1, 0xF3}},
          [](const fm_chip& c) {
              EXPECT_EQ(c.channels[0].op[0].sl, 0x1F800000);
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_RELEASE], c.fm_decay_rates.data() + 14);
+             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_RELEASE], 14);
          }},
-        {"release 0 is never the zero table", {{0, 0x84}, {1, 0x20}},
+        {"release 0 is never the zero tail", {{0, 0x84}, {1, 0x20}},
          [](const fm_chip& c) {
              EXPECT_EQ(c.channels[0].op[1].sl, 0x11000000);
-             EXPECT_EQ(c.channels[0].op[1].rate_start[FM_RATE_RELEASE], c.fm_decay_rates.data() + 2);
+             EXPECT_EQ(c.channels[0].op[1].rate_start[FM_RATE_RELEASE], 2);
          }},
         {"SSG mode keeps 4 bits", {{0, 0x9C}, {1, 0xFB}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[3].ssg, 0xB); }},
         {"frequency: high byte latched, low byte applies", {{0, 0xA4}, {1, 0x22}, {0, 0xA0}, {1, 0x69}},

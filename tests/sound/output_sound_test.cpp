@@ -1,8 +1,9 @@
 // Sound output: each line renders its share of the frame's samples, the ring
 // of blocks wraps, and recorded blocks become a WAV file.
+#include "machine/machine.h"
 #include "sound/sound.h"
 #include "sound/ym2612.h"
-#include "frontend/scheduler.h"
+#include "machine/scheduler.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         window = plat_window_create("test", 328, 267, false, nullptr);
     }
     void TearDown() override {
-        sound_shutdown();
+        stream_close();
         plat_window_destroy(window);
     }
     plat_window* window = nullptr;
@@ -53,7 +54,7 @@ TEST_F(SoundOutput, LinesCoverTheFrameOnce) {
 }
 
 TEST_F(SoundOutput, ClosedStreamRefusesBlocks) {
-    EXPECT_FALSE(stream_is_open());   // sound_init saw no main window
+    EXPECT_FALSE(stream_is_open());   // sound_init opens no stream
     EXPECT_EQ(stream_write_block(sound_buffers.left, sound_buffers.right), 1);
     EXPECT_EQ(stream_write_index(), 0);
     sound_frame();

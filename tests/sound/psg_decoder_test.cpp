@@ -1,4 +1,5 @@
 // The PSG decoder: every byte form, the deferred mode and psg_flush.
+#include "machine/machine.h"
 #include "sound/psg.h"
 #include <gtest/gtest.h>
 #include <array>
@@ -21,7 +22,7 @@ class PsgDecoder : public ::testing::Test {
 protected:
     void SetUp() override {
         psg_state = psg_record{};
-        psg_state.callback = record;
+        psg_callback = record;
         delivered.clear();
     }
     void write(std::initializer_list<int> bytes) {
@@ -121,7 +122,7 @@ TEST_F(PsgDecoder, FlushModes) {
 }
 
 TEST_F(PsgDecoder, NoCallbackIsHarmless) {
-    psg_state.callback = nullptr;
+    psg_callback = nullptr;
     write({0x80, 0x0F, 0x90});
     psg_state.deferred = 1;
     write({0xA0, 0x0F});

@@ -1,5 +1,6 @@
 // The whole-frame renderer against small fixtures, and where it must
 // differ from the line renderer.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "frontend/frontend.h"
 #include <cstring>

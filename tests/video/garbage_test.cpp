@@ -3,6 +3,7 @@
 // followed by both renderers and the frame copy. Run under the sanitizer
 // build, any access outside a buffer fails the test; the checks below hold
 // in either build.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "cartridge/cartridge.h"
 #include "frontend/frontend.h"
@@ -24,7 +25,7 @@ protected:
         cartridge_size = 0x1000;   // followed by the 16 zero bytes of the loader
         cpu68k_reset();
         VdpTest::SetUp();
-        log_set_capture(nullptr, 0);
+        log_set_capture(nullptr, 0);   // random traffic: thousands of messages nobody reads
         whole_frame_render = 0;
     }
     void TearDown() override {
@@ -103,8 +104,7 @@ TEST_F(GarbageTest, SpriteLinkLoopsEndInBothRenderers) {
     vdp_state.vdp_regs[5] = 0x7F;   // the table runs off the end of VRAM
     for (int i = 0; i < 128; ++i) vdp_state.vram[(0xFE00 + i * 8 + 3) & 0xFFFF] = static_cast<uint8_t>(i % 2 + 1);   // 0, 1, 2, 1, 2 ...
     vdp_latch_line_regs();
-    captured_log().clear();
-    log_set_capture(capture_message, 3);
+    log_capture sprites{3};
     for (int line = 0; line < 224; ++line) vdp_render_line(line);
     vdp_render_frame(frame_buffer, kFrameWidth);
     EXPECT_EQ(count_log(3, "[VDP] Maximum of 80 sprites exceeded"), 2);   // once per priority pass

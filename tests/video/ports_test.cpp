@@ -1,4 +1,5 @@
 // The VDP's port protocol, data port, transfers and port page.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "cartridge/cartridge.h"
 #include "m68000/cpu68k.h"
@@ -60,7 +61,7 @@ TEST_F(VdpTest, UnknownTypeIsLoggedAndKept) {
 
 TEST_F(VdpTest, RegisterIndexAbove24IsRefused) {
     for (int index = 25; index < 32; ++index) {
-        captured_log().clear();
+        log_capture::clear();
         vdp_write_ctrl(static_cast<uint16_t>(0x8000 | (index << 8) | 0x55));
         EXPECT_EQ(count_log(1, "[VDP] Invalid register (" + std::to_string(index) + ")"), 1);
     }
@@ -266,7 +267,7 @@ TEST_F(VdpDmaTest, WorkRamSourceBounds) {
     ASSERT_NE(cpu68k_ram, nullptr);
     cpu68k_ram[0] = 0xAA;
     cpu68k_ram[0xFFFF] = 0x55;
-    captured_log().clear();
+    log_capture::clear();
     reg(15, 2);
     reg(21, 0x00);
     reg(22, 0x80);
@@ -517,7 +518,7 @@ TEST_F(VdpTest, PortPageMessages) {
         {'L', 0x11, "[VDP] Invalid memory store (long) 0x11"},
     };
     for (const port_message& c : cases) {
-        captured_log().clear();
+        log_capture::clear();
         uint32_t a = 0xC00000 + c.offset;
         uint32_t got = 0;
         switch (c.kind) {
@@ -541,7 +542,7 @@ TEST_F(VdpTest, LongFetchOfStatusReadsNothing) {
     EXPECT_EQ(vdp_fetch_long(0xC00005), 0u);
     EXPECT_EQ(vdp_state.vint_pending, 1);
     EXPECT_EQ(vdp_state.collision, 1);
-    EXPECT_TRUE(captured_log().empty());
+    EXPECT_TRUE(log_capture::empty());
 }
 
 }  // namespace

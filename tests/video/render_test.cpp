@@ -1,6 +1,7 @@
 // The line renderer on small fixtures: VRAM, VSRAM and the per-line
 // registers are written directly, one line is drawn, and frame_buffer bytes
 // are checked.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "frontend/frontend.h"
 #include <cstring>
@@ -135,7 +136,7 @@ TEST_F(RenderTest, HorizontalScrollModes) {
     const scroll_case cases[] = {{0, 1}, {2, 9}, {3, 14}, {1, 0}};
     for (const scroll_case& c : cases) {
         set(11, c.mode);
-        captured_log().clear();
+        log_capture::clear();
         vdp_render_line(13);
         EXPECT_EQ(find(13, 1), c.expected_x) << "mode " << c.mode;
         EXPECT_EQ(count_log(2, "prohibited HSCR/LSCR"), c.mode == 1 ? 2 : 0) << "mode " << c.mode;

@@ -1,9 +1,10 @@
 // The line scheduler driven by hand: cpu68k_clocks is set to each event's
 // clock and scheduler_check called, as the 68000 loop does after a block.
 // Interrupt requests are seen through the 68000's level-5 trace.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "frontend/frontend.h"
-#include "frontend/scheduler.h"
+#include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 #include "platform/display.h"
@@ -48,7 +49,7 @@ protected:
         uint32_t frame = frame_timing.frame;
         while (frame_timing.frame == frame) {
             int line = frame_timing.line;
-            captured_log().clear();
+            log_capture::clear();
             step();
             if (hint_lines && count_log(5, "AUTOVECTOR 4") > 0) hint_lines->push_back(line);
             if (vint_lines && count_log(5, "AUTOVECTOR 6") > 0) vint_lines->push_back(line);
@@ -143,7 +144,7 @@ TEST_F(SchedulerTest, VerticalInterruptAtCycle100240) {
         EXPECT_EQ(vdp_state.vint_pending, 0);
         EXPECT_EQ(frame_timing.line, 224);
         EXPECT_EQ(frame_timing.next_event, 3);
-        captured_log().clear();
+        log_capture::clear();
         cpu68k_clocks = 100239;
         scheduler_check();
         EXPECT_EQ(vdp_state.vint_pending, 0);
@@ -174,7 +175,7 @@ TEST_F(SchedulerTest, EndOfFrame) {
     EXPECT_EQ(vdp_state.vblank, 0);
 }
 
-// Presentation at the end of the frame, with a headless display.
+// Presentation after the frame, as the main loop does it, with a headless display.
 class SchedulerPresentTest : public SchedulerTest {
 protected:
     void SetUp() override {
@@ -195,6 +196,11 @@ protected:
         for (int i = 0; i < count; ++i) {
             uint32_t before = plat_display_frames_shown();
             run_frame(nullptr, nullptr);
+            machine_frame frame{};
+            frame.picture = frame_buffer;
+            frame.width = 320;
+            frame.height = 224;
+            frame_end_present(frame);
             shown.push_back(static_cast<int>(plat_display_frames_shown() - before));
         }
         return shown;
@@ -210,16 +216,16 @@ TEST_F(SchedulerPresentTest, FrameSkipPattern) {
     }
 }
 
-TEST_F(SchedulerPresentTest, WholeFrameModeDrawsOnlyShownFrames) {
+TEST_F(SchedulerTest, WholeFrameModeDrawsTheFrameAtItsEnd) {
     whole_frame_render = 1;
-    frame_skip = 2;
     vdp_state.vdp_regs[7] = 0x05;
-    for (int frame = 0; frame < 4; ++frame) {
-        std::memset(frame_buffer, 0xEE, sizeof frame_buffer);
-        run_frame(nullptr, nullptr);
-        // Lines are never drawn in this mode; the frame is drawn whole only when shown.
-        EXPECT_EQ(frame_buffer[100 * kFrameWidth + 10], frame % 2 == 0 ? 0x05 : 0xEE) << frame;
-    }
+    std::memset(frame_buffer, 0xEE, sizeof frame_buffer);
+    while (frame_timing.line < 100) step();
+    // Lines are never drawn in this mode; the frame is drawn whole at its end.
+    EXPECT_EQ(frame_buffer[50 * kFrameWidth + 10], 0xEE);
+    run_frame(nullptr, nullptr);
+    EXPECT_EQ(frame_buffer[100 * kFrameWidth + 10], 0x05);
+    whole_frame_render = 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The status word, the HV counter and the frame start.
+#include "machine/machine.h"
 #include "vdp_fixture.h"
-#include "frontend/scheduler.h"
+#include "machine/scheduler.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(VdpTest, HvCounter) {
         {225, 0xE130, true},  {230, 0xE630, true},  {258, 0x0230, true}, {261, 0x0530, true},
     };
     for (const hv_case& c : cases) {
-        captured_log().clear();
+        log_capture::clear();
         frame_timing.line = c.line;
         EXPECT_EQ(vdp_read_hv(), c.value) << c.line;
         EXPECT_EQ(count_log(1, "HV read in VBlank - check this"), c.logged ? 1 : 0) << c.line;

@@ -1,30 +1,21 @@
 // Shared by the VDP tests: a reset VDP, captured log messages, and helpers
 // that drive the ports the way the 68000 does.
 #pragma once
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
+#include "tests/support/log_capture.h"
 #include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-struct logged {
-    int level;
-    std::string text;
-};
-inline std::vector<logged>& captured_log() {
-    static std::vector<logged> log;
-    return log;
-}
-inline void capture_message(int level, const char* text) { captured_log().push_back({level, text}); }
-
 class VdpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vdp_reset();
-        captured_log().clear();
-        log_set_capture(capture_message, 6);
+        log.clear();
     }
-    void TearDown() override { log_set_capture(nullptr, 0); }
+    log_capture log{6};
 
     static void reg(int index, int value) { vdp_write_ctrl(static_cast<uint16_t>(0x8000 | (index << 8) | value)); }
     // A two-word command for an access code and address.
@@ -33,11 +24,6 @@ protected:
         vdp_write_ctrl(static_cast<uint16_t>(((code & 0x3C) << 2) | (address >> 14)));
     }
     // Messages at exactly this level whose text contains the fragment.
-    static int count_log(int level, const std::string& fragment) {
-        int n = 0;
-        for (const logged& m : captured_log())
-            if (m.level == level && m.text.find(fragment) != std::string::npos) ++n;
-        return n;
-    }
+    static int count_log(int level, const std::string& fragment) { return log_capture::count(level, fragment); }
     static uint32_t vram_word(uint32_t a) { return (vdp_state.vram[a] << 8) | vdp_state.vram[a + 1]; }
 };

@@ -7,39 +7,31 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "frontend/report.h"
+#include "machine/machine.h"
+#include "machine/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 #include "memory/memz80.h"
 #include "sound/psg.h"
 #include "sound/ym2612.h"
 #include "z80/cpuz80.h"
+#include "tests/support/log_capture.h"
 #include "z80/z80.h"
 
 namespace {
 
-std::vector<std::string> messages;
-void capture(int, const char* text) { messages.emplace_back(text); }
-bool logged(const std::string& text) {
-    for (const std::string& m : messages)
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
-
-uint8_t work_ram[0x10000 + 64];
+bool logged(const std::string& text) { return log_capture::contains(text); }
 
 class Z80Bus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!cpu68k_ram) cpu68k_ram = work_ram;
         mem68k_init();
         memz80_init();
         cpuz80_reset();
         cpu68k_clocks = 0;
-        messages.clear();
-        log_set_capture(capture, 6);
+        log_capture::clear();
     }
-    void TearDown() override { log_set_capture(nullptr, 0); }
+    log_capture log{6};
 
     static z80_context context() {
         z80_context c;
@@ -213,10 +205,10 @@ TEST_F(Z80Bus, ControlPortsDriveTheLines) {
     EXPECT_EQ(z80_reset_held, 0u);
     EXPECT_TRUE(logged("Z80 un-reset"));
 
-    messages.clear();
+    log_capture::clear();
     mem68k_store_byte(0xA11101, 1);
     mem68k_store_byte(0xA11201, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(log_capture::empty());
     EXPECT_EQ(z80_reset_held, 0u);
     EXPECT_EQ(mem68k_fetch_byte(0xA11101), 0u);
     EXPECT_TRUE(logged("[CTRL] Invalid memory fetch (byte) 0x101"));

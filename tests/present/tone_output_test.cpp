@@ -1,7 +1,8 @@
 // The tone output on the headless devices: device choice and fallback, the
 // note table and the MIDI messages, the synthesised 8-bit buffers, and the
 // thread's lifecycle.
-#include "sound/tone.h"
+#include "machine/machine.h"
+#include "present/tone.h"
 #include "sound/psg.h"
 #include "platform/thread_queue.h"
 #include "platform/tone_devices.h"
@@ -204,7 +205,7 @@ TEST_F(ToneOutput, FiveVoicesMixWithoutOverflow) {
 TEST_F(ToneOutput, DecoderDrivesTheToneThroughTheFlush) {
     start_wave();
     psg_state = psg_record{};
-    psg_state.callback = tone_set_voice;
+    psg_callback = tone_set_voice;
     psg_state.deferred = 1;
     for (int b : {0x80, 0x0F, 0x90}) psg_write(static_cast<uint8_t>(b));
     psg_flush(1);

@@ -1,9 +1,11 @@
 // The frame and line scheduler: five events at fixed cycle offsets of every
 // line, checked by the 68000 loop after every block, and the end-of-frame
-// sequence after the last line.
+// sequence after the last line, which leaves the finished frame's picture
+// and sound for machine_run_frame to return.
 #pragma once
 #include <cstdint>
 
+// frame_timing (machine/machine.h) is the machine record's copy.
 struct frame_timing_t {
     int lines_per_frame;      // 262
     int visible_lines;        // 224
@@ -16,7 +18,6 @@ struct frame_timing_t {
     int line;                 // current line
     uint32_t frame;           // frames completed
 };
-extern frame_timing_t frame_timing;
 
 // Sets the constant fields, the frame-start event clocks and next_event 0
 // (line is left alone). Called by the VDP reset.

@@ -1,7 +1,7 @@
 // The PSG tone output (see tone.h): device choice at start, the MIDI path on
 // the main thread, and tone_thread, which owns the voices and the wave-out
 // buffers and refills each buffer the device hands back.
-#include "sound/tone.h"
+#include "present/tone.h"
 #include "platform/platform.h"
 #include "platform/thread_queue.h"
 #include "platform/tone_devices.h"

@@ -1,17 +1,22 @@
-// The two reporting functions every module calls: log_message, the
-// diagnostic sink, and fatal_error, the message box that ends the program.
+// The two reporting functions every module calls, machine and front end
+// alike: log_message, the diagnostic sink, and fatal_error, which records the
+// error that ends the program. The front end shows it (a message box
+// captioned "Velmora") and quits.
 #pragma once
 #include <cstdarg>
 
 // Levels: 1 errors and refusals, 2 notes, 3 information, 5 traces, 6 per-access traces.
 void log_message(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Shows the message captioned "Velmora", then posts the quit message with
-// exit code 1. Returns to its caller; the program ends at the next loop pass.
+// Records the message; the first one stands until cleared. Returns to its
+// caller, which stops what it was doing; the front end reports it after the
+// current step (a start-up step or a frame).
 void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True once fatal_error has been called (start-up skips its remaining steps).
 bool fatal_error_raised();
+// The recorded message ("" when none).
+const char* fatal_error_text();
 void fatal_error_clear();
 
 // Where log messages go besides the silent sink. velmora-run prints levels up

@@ -1,6 +1,5 @@
 // log_message and fatal_error.
-#include "frontend/report.h"
-#include "platform/platform.h"
+#include "machine/report.h"
 #include <cstdio>
 
 namespace {
@@ -25,17 +24,20 @@ void log_message(int level, const char* format, ...) {
 }
 
 void fatal_error(const char* format, ...) {
+    if (fatal_seen) return;   // the first error is the one the user sees
     va_list args;
     va_start(args, format);
     std::vsnprintf(fatal_text, sizeof fatal_text, format, args);
     va_end(args);
     fatal_seen = true;
-    plat_message_box("Velmora", fatal_text);
-    plat_post_quit(1);
 }
 
 bool fatal_error_raised() { return fatal_seen; }
-void fatal_error_clear() { fatal_seen = false; }
+const char* fatal_error_text() { return fatal_seen ? fatal_text : ""; }
+void fatal_error_clear() {
+    fatal_seen = false;
+    fatal_text[0] = '\0';
+}
 
 void log_set_print_level(int max_level) { print_level = max_level; }
 

@@ -2,22 +2,18 @@
 // checked by the 68000 loop after every block, and the end-of-frame
 // sequence after the last line. Each event clock advances from its own
 // previous value, so late events never make the schedule drift.
-#include "frontend/scheduler.h"
-#include "m68000/cpu68k.h"
-#include "present/present.h"
+#include "machine/scheduler.h"
+#include "machine/machine.h"
 #include "sound/sound.h"
-#include "video/vdp.h"
-#include "z80/cpuz80.h"
-
-frame_timing_t frame_timing;
 
 namespace {
 constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: cycles_per_line - 30
 
-// Presentation, the frame's sound, the Z80's frame interrupt, the VDP's
-// frame start, the Z80's clock reference, then the clocks and the counter.
+// The frame's sound and (when drawn at once) picture, the Z80's frame
+// interrupt, the VDP's frame start, the Z80's clock reference, then the
+// clocks and the counter. The front end shows and plays the frame after.
 void end_of_frame() {
-    frame_end_present();
+    if (whole_frame_render) vdp_render_frame(frame_buffer, kFrameWidth);
     sound_frame();
     cpuz80_frame_interrupt();
     vdp_frame_start();

@@ -1,0 +1,81 @@
+// The machine record and the calls that drive it: the modules' start-up
+// order, the reset order, and one frame, which ends with the picture in
+// frame_buffer and the samples in sound_buffers for the front end to use.
+#include "machine/machine.h"
+#include "m68000/cpu68k_internal.h"
+#include "machine/report.h"
+#include "memory/mem68k.h"
+#include "memory/memz80.h"
+#include "sound/sound.h"
+
+namespace {
+bool quit_requested = false;
+}
+
+bool machine_init_modules() {
+    if (int r = mem68k_init(); r != 0) {
+        fatal_error("Failed to initialise mem68k module (%d)", r);
+        return false;
+    }
+    if (int r = memz80_init(); r != 0) {
+        fatal_error("Failed to initialise memz80 module (%d)", r);
+        return false;
+    }
+    if (int r = vdp_init(); r != 0) {
+        fatal_error("Failed to initialise vdp module (%d)", r);
+        return false;
+    }
+    if (int r = cpu68k_init(); r != 0) {
+        fatal_error("Failed to initialise cpu68k module (%d)", r);
+        return false;
+    }
+    if (int r = cpuz80_init(); r != 0) {
+        fatal_error("Failed to initialise cpuz80 module (%d)", r);
+        return false;
+    }
+    return !fatal_error_raised();
+}
+
+bool machine_sound_init() {
+    if (int r = sound_init(); r != 0) {
+        fatal_error("Failed to initialise sound module (%d)", r);
+        return false;
+    }
+    return true;
+}
+
+void machine_reset() {
+    vdp_reset();
+    cpu68k_reset();
+    cpuz80_reset();
+    sound_reset();
+    frame_timing.frame = 0;
+}
+
+void machine_request_quit() { quit_requested = true; }
+
+bool machine_take_quit_request() {
+    const bool requested = quit_requested;
+    quit_requested = false;
+    return requested;
+}
+
+machine_frame machine_run_frame() {
+    cpu68k_frame();
+    machine_frame out{};
+    out.picture = frame_buffer;
+    out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
+    out.height = 224;
+    out.left = sound_buffers.left;
+    out.right = sound_buffers.right;
+    out.samples = samples_per_frame;
+    out.quit = machine_take_quit_request();
+    out.failed = fatal_error_raised();
+    return out;
+}
+
+void machine_state_loaded() {
+    cpuz80_wire();
+    cpu68k_flush_blocks();
+    for (uint8_t& dirty : vdp_state.cram_dirty) dirty = 1;
+}
