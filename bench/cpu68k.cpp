@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
         // Best of three runs: the host is shared, and only the fastest run
         // shows what the emulator itself costs.
         double best_seconds = 0, best_instructions = 0;
-        uint64_t cycles = 0;
+        double cycles = 0;
         for (int run = 0; run < 3; ++run) {
             const uint32_t rounds_before = cpu68k_regs_state.regs[7];
             cycles = 0;
             auto start = std::chrono::steady_clock::now();
             for (int f = 0; f < frames; ++f) {
                 cpu68k_frame();
-                // The frame's cycles: the scheduler ends it at the last line's last event.
-                cycles += static_cast<uint64_t>(frame_timing.cycles_per_line) * frame_timing.lines_per_frame - 30;
+                // A frame's 68000 cycles on average (its length varies by a fraction).
+                cycles += static_cast<double>(frame_timing.lines_per_frame) * frame_timing.master_per_line / kMasterPer68k;
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double instructions = (cpu68k_regs_state.regs[7] - rounds_before) * m.instructions_per_round;

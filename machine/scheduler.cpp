@@ -1,13 +1,20 @@
 // The line scheduler: five events at fixed cycle offsets of every line,
 // checked by the 68000 loop after every block, and the end-of-frame
-// sequence after the last line. Each event clock advances from its own
-// previous value, so late events never make the schedule drift.
+// sequence after the last line. Event clocks come from the line grid, so late
+// events never make the schedule drift.
 #include "machine/scheduler.h"
 #include "machine/machine.h"
 #include "sound/sound.h"
 
 namespace {
-constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: cycles_per_line - 30
+constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: 30 cycles before the next line
+constexpr uint32_t kLastEventLead = 30;
+
+// When event k of `line` fires.
+uint32_t event_time(int k, int line) {
+    if (k == 4) return frame_timing_line_start(frame_timing, line + 1) - kLastEventLead;
+    return frame_timing_line_start(frame_timing, line) + kEventOffset[k];
+}
 
 // The frame's sound and (when drawn at once) picture, the Z80's frame
 // interrupt, the VDP's frame start, the Z80's clock reference, then the
@@ -16,9 +23,15 @@ void end_of_frame() {
     if (whole_frame_render) vdp_render_frame(frame_buffer, kFrameWidth);
     sound_frame();
     cpuz80_frame_interrupt();
+    // The new frame's clocks count from this event, which lies a little
+    // before the new frame's line 0.
+    const uint32_t now = event_time(4, frame_timing.lines_per_frame - 1);
+    frame_timing.origin = frame_timing.origin +
+                          static_cast<uint32_t>(frame_timing.lines_per_frame * frame_timing.master_per_line) -
+                          now * kMasterPer68k;
+    cpuz80_frame_restart(now);
+    cpu68k_clocks -= now;
     vdp_frame_start();
-    cpuz80_frame_restart();
-    cpu68k_clocks = 0;
     frame_timing.frame += 1;
 }
 
@@ -48,9 +61,12 @@ void event_vertical_blank(int line) {
 }
 }  // namespace
 
+uint32_t frame_timing_line_start(const frame_timing_t& t, int line) {
+    return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
+}
+
 void frame_timing_restart() {
-    for (int k = 0; k < 4; ++k) frame_timing.event_clock[k] = kEventOffset[k];
-    frame_timing.event_clock[4] = static_cast<uint32_t>(frame_timing.cycles_per_line - 30);
+    for (int k = 0; k < 5; ++k) frame_timing.event_clock[k] = event_time(k, 0);
     frame_timing.next_event = 0;
 }
 
@@ -60,18 +76,18 @@ void frame_timing_reset() {
     frame_timing.master_clock = 53693100;
     frame_timing.cpu_clock = frame_timing.master_clock / 7;
     frame_timing.frames_per_second = 60;
-    frame_timing.cycles_per_line =
-        frame_timing.cpu_clock / frame_timing.frames_per_second / frame_timing.lines_per_frame - 40;
+    frame_timing.master_per_line = 3420;
+    frame_timing.origin = 0;
     frame_timing_restart();
 }
 
 void scheduler_check() {
     int k = frame_timing.next_event;
     if (cpu68k_clocks < frame_timing.event_clock[k]) return;
-    frame_timing.next_event = (k + 1) % 5;
-    frame_timing.event_clock[k] += static_cast<uint32_t>(frame_timing.cycles_per_line);
-    cpuz80_sync();   // the Z80 catches up before every event's work
     int line = frame_timing.line;
+    frame_timing.next_event = (k + 1) % 5;
+    frame_timing.event_clock[k] = event_time(k, line + 1);
+    cpuz80_sync();   // the Z80 catches up before every event's work
     switch (k) {
     case 0:
         event_start_of_line(line);

@@ -72,29 +72,28 @@ static bool z80_in_slice = false;
 
 void cpuz80_sync() {
     if (z80_in_slice) return;
-    int32_t d = static_cast<int32_t>(cpu68k_clocks - z80_sync_clock);
-    if (d < 0) d = 0;
-    int32_t budget = static_cast<int32_t>((7 * static_cast<int64_t>(d)) / 16);
+    const int32_t now = static_cast<int32_t>(cpu68k_clocks * kMasterPer68k);
+    const int32_t d = now - z80_sync_clock;
     if (!z80_running || z80_reset_held) {
         // The time passes without the Z80.
-        z80_sync_clock = cpu68k_clocks;
+        z80_sync_clock = now;
         return;
     }
+    if (d < static_cast<int32_t>(kMasterPerZ80)) return;   // not a whole Z80 cycle yet
+    const int32_t budget = d / static_cast<int32_t>(kMasterPerZ80);
     z80_in_slice = true;
     z80_execute(budget);
     z80_in_slice = false;
+    // What ran, at least the budget (a halted Z80 spends it too): an overrun,
+    // or an interrupt taken between slices, puts the sync point ahead of the
+    // 68000; the part of a cycle left over carries to the next slice.
     int32_t e = z80_elapsed(1);
-    if (e <= budget) {
-        z80_sync_clock = cpu68k_clocks;
-    } else {
-        // An overrun, or an interrupt taken between slices: the sync point
-        // moves by what actually ran and may lie ahead of the 68000.
-        z80_sync_clock += static_cast<uint32_t>((16 * static_cast<int64_t>(e)) / 7);
-    }
+    if (e < budget) e = budget;
+    z80_sync_clock += e * static_cast<int32_t>(kMasterPerZ80);
 }
 
 void cpuz80_frame_interrupt() {
     if (!z80_reset_held) z80_interrupt(0);
 }
 
-void cpuz80_frame_restart() { z80_sync_clock = 0; }
+void cpuz80_frame_restart(uint32_t at) { z80_sync_clock -= static_cast<int32_t>(at * kMasterPer68k); }

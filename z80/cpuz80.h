@@ -1,7 +1,8 @@
 // The Z80 side of the machine: the Z80's memory image, the context and range
 // lists handed to the core, the bus-request, reset and bank lines the 68000
-// drives, and the catch-up that runs the Z80 at 7 cycles for every 16 of the
-// 68000 whenever the 68000 reaches a line event or touches the control lines.
+// drives, and the catch-up that runs the Z80 (at master / 15, the 68000 at
+// master / 7) whenever the 68000 reaches a line event or touches the control
+// lines.
 #pragma once
 #include <cstdint>
 #include "z80/z80.h"
@@ -14,7 +15,7 @@ struct cpuz80_part {
     uint32_t bank;             // 68000 address of the window at 0x8000 (bits 15-23)
     uint32_t running;          // 1 while the Z80 has its bus
     uint32_t reset_held;       // 1 while the reset line is asserted
-    uint32_t sync_clock;       // cpu68k_clocks up to which the Z80 has run
+    int32_t sync_clock;        // master clocks (from cpu68k_clocks 0) up to which the Z80 has run
 };
 
 // Hands the core its wiring into the record (at start and after a state is
@@ -30,4 +31,5 @@ void cpuz80_bus_release();
 uint32_t cpuz80_bank_write(uint8_t value);
 void cpuz80_sync();
 void cpuz80_frame_interrupt();
-void cpuz80_frame_restart();
+// The frame's clocks start again at the 68000's cycle `at`.
+void cpuz80_frame_restart(uint32_t at);

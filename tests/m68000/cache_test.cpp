@@ -198,15 +198,14 @@ TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     flat_memory::put_words(0x200, {NOP, 0x60FC});   // NOP; BRA.S back to the NOP
     run_frame(0x200);
     EXPECT_EQ(frame_timing.frame, 1u);
-    EXPECT_EQ(cpu68k_clocks, 0u);
+    EXPECT_LT(cpu68k_clocks, 12u);   // what the last block ran past the frame's last event
     EXPECT_EQ(frame_timing.line, 0);
-    // A frame's worth of cycles (its last event comes a little before the
-    // end of the last line) in blocks of 12.
+    // A frame's worth of cycles in blocks of 12: 262 lines of 3420 master
+    // clocks, 7 to a 68000 cycle, up to the last event 30 cycles before the end.
     const int blocks = ran_plain[NOP] + ran_flags[NOP];
-    const int frame_cycles = frame_timing.lines_per_frame * frame_timing.cycles_per_line;
-    EXPECT_EQ(frame_cycles, 262 * 447);
-    EXPECT_GE(blocks * 12, frame_cycles - 60);
-    EXPECT_LE(blocks * 12, frame_cycles);
+    const int frame_cycles = 262 * 3420 / 7 - 30;
+    EXPECT_GE(blocks * 12, frame_cycles);
+    EXPECT_LT(blocks * 12, frame_cycles + 12);
     EXPECT_EQ(cpu68k_regs_state.pc, 0x200u);
     run_frame(cpu68k_regs_state.pc);
     EXPECT_EQ(frame_timing.frame, 2u);

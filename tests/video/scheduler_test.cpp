@@ -61,7 +61,7 @@ TEST_F(SchedulerTest, FirstCheckFiresEventZero) {
     scheduler_check();
     EXPECT_EQ(vdp_state.hblank, 1);
     EXPECT_EQ(frame_timing.next_event, 1);
-    EXPECT_EQ(frame_timing.event_clock[0], 447u);
+    EXPECT_EQ(frame_timing.event_clock[0], 488u);   // line 1 starts at 3420 / 7
     scheduler_check();   // event 1 is due at 36
     EXPECT_EQ(frame_timing.next_event, 1);
     cpu68k_clocks = 35;
@@ -76,10 +76,11 @@ TEST_F(SchedulerTest, ALateCheckFiresOneEventWithoutDrift) {
     cpu68k_clocks = 1000;   // a long block passed events 0-4 of line 0 and more
     scheduler_check();
     EXPECT_EQ(frame_timing.next_event, 1);
-    EXPECT_EQ(frame_timing.event_clock[0], 447u);
+    EXPECT_EQ(frame_timing.event_clock[0], 488u);
     for (int k = 1; k < 5; ++k) scheduler_check();
     EXPECT_EQ(frame_timing.line, 1);
-    const uint32_t expected[5] = {447, 483, 521, 559, 864};
+    // Line 1 at 3420 / 7 = 488 4/7, line 2 at 977 1/7: the fractions carry.
+    const uint32_t expected[5] = {488, 524, 562, 600, 947};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
 }
 
@@ -137,18 +138,22 @@ TEST_F(SchedulerTest, HintCounterStandsStillWhileDisabled) {
     EXPECT_EQ(vdp_state.hint_counter, 3);
 }
 
-TEST_F(SchedulerTest, VerticalInterruptAtCycle100240) {
+// Line 224 starts at 224 * 3420 / 7 = 109440 in the first frame (later
+// frames start a fraction of a line earlier); event 3 comes 112 cycles on.
+TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
     for (int enabled = 0; enabled < 2; ++enabled) {
         vdp_state.vdp_regs[1] = enabled ? 0x20 : 0;
-        while (frame_timing.event_clock[frame_timing.next_event] < 100240) step();
+        const uint32_t at = frame_timing_line_start(frame_timing, 224) + 112;
+        if (enabled == 0) EXPECT_EQ(at, 109552u);
+        while (frame_timing.event_clock[frame_timing.next_event] < at) step();
         EXPECT_EQ(vdp_state.vint_pending, 0);
         EXPECT_EQ(frame_timing.line, 224);
         EXPECT_EQ(frame_timing.next_event, 3);
         log_capture::clear();
-        cpu68k_clocks = 100239;
+        cpu68k_clocks = at - 1;
         scheduler_check();
         EXPECT_EQ(vdp_state.vint_pending, 0);
-        cpu68k_clocks = 100240;
+        cpu68k_clocks = at;
         scheduler_check();
         EXPECT_EQ(vdp_state.vint_pending, 1);
         EXPECT_EQ(vdp_state.vblank, 1);
@@ -166,9 +171,12 @@ TEST_F(SchedulerTest, EndOfFrame) {
     EXPECT_EQ(vints, std::vector<int>{224});
     EXPECT_EQ(frame_timing.frame, 1u);
     EXPECT_EQ(frame_timing.line, 0);
+    // The clocks count again from the frame's last event, 30 cycles and a
+    // fraction before line 0: 262 * 3420 master clocks, 896040 = 7 * 128005 + 5.
     EXPECT_EQ(cpu68k_clocks, 0u);
+    EXPECT_EQ(frame_timing.origin, 215u);
     EXPECT_EQ(frame_timing.next_event, 0);
-    EXPECT_EQ(frame_timing.event_clock[0], 0u);
+    EXPECT_EQ(frame_timing.event_clock[0], 30u);
     EXPECT_EQ(vdp_state.odd_frame, 1);
     EXPECT_EQ(vdp_state.vblank, 1);   // cleared by event 0 of line 0
     step();

@@ -84,7 +84,7 @@ TEST_F(VdpTest, FrameStartRestartsClocksAndTogglesOddFrame) {
     vdp_frame_start();
     EXPECT_EQ(frame_timing.line, 0);
     EXPECT_EQ(frame_timing.next_event, 0);
-    const uint32_t expected[5] = {0, 36, 74, 112, 417};
+    const uint32_t expected[5] = {0, 36, 74, 112, 458};   // line 1 starts at 3420 / 7
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
     EXPECT_EQ(vdp_state.odd_frame, 1);
     vdp_frame_start();
@@ -97,8 +97,8 @@ TEST_F(VdpTest, ResetSetsTheFrameTiming) {
     EXPECT_EQ(frame_timing.lines_per_frame, 262);
     EXPECT_EQ(frame_timing.visible_lines, 224);
     EXPECT_EQ(frame_timing.cpu_clock, 7670442);
-    EXPECT_EQ(frame_timing.cycles_per_line, 447);
-    EXPECT_EQ(frame_timing.event_clock[4], 417u);
+    EXPECT_EQ(frame_timing.master_per_line, 3420);
+    EXPECT_EQ(frame_timing.event_clock[4], 458u);
     EXPECT_EQ(frame_timing.line, 17);   // left alone
     frame_timing.line = 0;
 }

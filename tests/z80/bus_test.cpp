@@ -54,7 +54,7 @@ TEST_F(Z80Bus, AfterResetTheZ80IsStoppedAndTimePassesWithoutIt) {
     put(0, {0x3E, 0x12, 0x76});   // LD A,0x12; HALT
     cpu68k_clocks = 1000;
     cpuz80_sync();
-    EXPECT_EQ(z80_sync_clock, 1000u);
+    EXPECT_EQ(z80_sync_clock, 7000);   // master clocks
     EXPECT_EQ(context().pc, 0);
     EXPECT_EQ(context().cycles_total, 0u);
 
@@ -67,39 +67,49 @@ TEST_F(Z80Bus, AfterResetTheZ80IsStoppedAndTimePassesWithoutIt) {
 }
 
 struct budget_case {
-    uint32_t d;
-    uint32_t budget;
+    uint32_t d;        // 68000 cycles
+    uint32_t budget;   // Z80 cycles: d * 7 / 15
 };
 
-TEST_F(Z80Bus, BudgetIsSevenSixteenthsOfThe68000Cycles) {
+TEST_F(Z80Bus, BudgetIsSevenFifteenthsOfThe68000CyclesWithTheRemainderCarried) {
     // A halted Z80 counts its whole budget, which shows it exactly.
-    const budget_case cases[] = {{447, 195}, {15, 6}, {1000, 437}, {16, 7}};
+    const budget_case cases[] = {{488, 227}, {15, 7}, {1000, 466}, {3, 1}};
     for (const budget_case& c : cases) {
         SCOPED_TRACE(c.d);
         SetUp();
         put(0, {0x76});
         release();
         cpu68k_clocks = 0;
-        cpuz80_sync();                     // runs the HALT with a budget of 0
-        uint32_t before = context().cycles_total;
+        cpuz80_sync();
+        const uint32_t before = context().cycles_total;
         cpu68k_clocks = c.d;
         cpuz80_sync();
         EXPECT_EQ(context().cycles_total - before, c.budget);
-        EXPECT_EQ(z80_sync_clock, c.d);
+        EXPECT_EQ(z80_sync_clock, static_cast<int32_t>(c.budget * 15));   // the rest of a cycle waits
     }
+    // 1000 cycles left 10 master clocks over; one more 68000 cycle makes 17: one Z80 cycle.
+    cpu68k_clocks = 1001;
+    cpuz80_sync();
+    EXPECT_EQ(z80_sync_clock, 467 * 15);
 }
 
-TEST_F(Z80Bus, BudgetZeroStillRunsOneInstructionAndPushesTheSyncPointAhead) {
+TEST_F(Z80Bus, AnInstructionLongerThanTheBudgetPushesTheSyncPointAhead) {
     put(0, {0x00, 0x00, 0x00});
     release();
-    cpu68k_clocks = 2;
+    cpu68k_clocks = 2;                     // 14 master clocks: not a whole Z80 cycle
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 0);
+    cpu68k_clocks = 3;                     // a budget of 1 runs one NOP of 4
     cpuz80_sync();
     EXPECT_EQ(context().pc, 1);
-    EXPECT_EQ(z80_sync_clock, 9u);         // 16 * 4 / 7
-    cpu68k_clocks = 5;                     // behind the sync point: d = 0
+    EXPECT_EQ(z80_sync_clock, 60);
+    cpu68k_clocks = 8;                     // 56: still behind the sync point
+    cpuz80_sync();
+    EXPECT_EQ(context().pc, 1);
+    cpu68k_clocks = 11;                    // 77: one cycle of budget, the next NOP
     cpuz80_sync();
     EXPECT_EQ(context().pc, 2);
-    EXPECT_EQ(z80_sync_clock, 18u);
+    EXPECT_EQ(z80_sync_clock, 120);
 }
 
 TEST_F(Z80Bus, OverrunMovesTheSyncPointByWhatRan) {
@@ -108,23 +118,23 @@ TEST_F(Z80Bus, OverrunMovesTheSyncPointByWhatRan) {
     put(47, {0x18, 0x00, 0x76});
     release();
     cpu68k_clocks = 1000;
-    z80_sync_clock = 553;
+    z80_sync_clock = 7000 - 195 * 15;      // a budget of 195
     cpuz80_sync();
     EXPECT_EQ(context().pc, 49);
-    EXPECT_EQ(z80_sync_clock, 553u + 457u);
+    EXPECT_EQ(z80_sync_clock, 7000 - 195 * 15 + 200 * 15);
 }
 
 TEST_F(Z80Bus, BusRequestCatchesUpThenStops) {
     put(0, {0x76});
     release();
-    cpu68k_clocks = 447;
+    cpu68k_clocks = 450;
     cpuz80_bus_request();
     EXPECT_EQ(z80_running, 0u);
-    EXPECT_EQ(context().cycles_total, 195u);
-    cpu68k_clocks = 894;
+    EXPECT_EQ(context().cycles_total, 210u);
+    cpu68k_clocks = 900;
     cpuz80_sync();
-    EXPECT_EQ(context().cycles_total, 195u);
-    EXPECT_EQ(z80_sync_clock, 894u);
+    EXPECT_EQ(context().cycles_total, 210u);
+    EXPECT_EQ(z80_sync_clock, 6300);
 }
 
 TEST_F(Z80Bus, ResetAssertResetsRegistersAndHoldsTheZ80) {
@@ -140,7 +150,7 @@ TEST_F(Z80Bus, ResetAssertResetsRegistersAndHoldsTheZ80) {
     cpu68k_clocks = 200;
     cpuz80_sync();                          // held: time passes without it
     EXPECT_EQ(context().pc, 0);
-    EXPECT_EQ(z80_sync_clock, 200u);
+    EXPECT_EQ(z80_sync_clock, 1400);
     cpuz80_reset_release();
     cpu68k_clocks = 300;
     cpuz80_sync();
@@ -300,18 +310,18 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
 
     release();
     // Three frames of line events, as the scheduler drives them.
-    const uint32_t offsets[5] = {0, 36, 74, 112, 417};
+    const uint32_t offsets[5] = {0, 36, 74, 112, 458};
     for (int frame = 0; frame < 3; ++frame) {
         for (uint32_t line = 0; line < 262; ++line)
             for (uint32_t off : offsets) {
-                cpu68k_clocks = line * 447 + off;
+                cpu68k_clocks = line * 3420 / 7 + off;
                 cpuz80_sync();
             }
         cpuz80_frame_interrupt();
-        cpuz80_frame_restart();
+        cpuz80_frame_restart(cpu68k_clocks);
         cpu68k_clocks = 0;
     }
-    cpu68k_clocks = 447;                    // the last frame's handler runs here
+    cpu68k_clocks = 488;                    // the last frame's handler runs here
     cpuz80_sync();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(z80_ram + 0x1000), 7), "VELMORA");
     EXPECT_EQ(z80_ram[0x1100], 55);
