@@ -52,6 +52,8 @@ void machine_reset() {
     frame_timing.frame = 0;
 }
 
+void machine_set_model(console_model model) { machine.model = model; }
+
 void machine_request_quit() { quit_requested = true; }
 
 bool machine_take_quit_request() {

@@ -16,6 +16,12 @@
 #include "video/vdp.h"
 #include "z80/cpuz80.h"
 
+// The console model; all zero is an American 60 Hz console.
+struct console_model {
+    uint8_t japan;             // 1: a Japanese console (the version register's bit 7 clear)
+    uint8_t pal;               // 1: 50 Hz, 313 lines a frame (else 60 Hz, 262 lines)
+};
+
 struct machine_state {
     cpu68k_part cpu68k;        // registers, clocks, work RAM
     cpuz80_part z80;           // registers, Z80 RAM, bank register, bus and reset lines
@@ -24,6 +30,7 @@ struct machine_state {
     psg_record psg;            // the PSG's decoded channels
     pad_record pads[2];        // I/O: what each pad holds and its data latch
     frame_timing_t timing;     // frame timing and the line scheduler's counters
+    console_model model;       // a reset applies it to the frame timing
 };
 
 extern machine_state machine;
@@ -68,6 +75,9 @@ bool machine_sound_init();
 
 // VDP, 68000, Z80 and sound resets, in that order.
 void machine_reset();
+
+// Chooses the console model; the next reset runs at its frame rate.
+void machine_set_model(console_model model);
 
 // Runs one emulated frame and returns its picture and sound.
 machine_frame machine_run_frame();

@@ -71,11 +71,12 @@ void frame_timing_restart() {
 }
 
 void frame_timing_reset() {
-    frame_timing.lines_per_frame = 262;
+    const bool pal = machine.model.pal != 0;
+    frame_timing.lines_per_frame = pal ? 313 : 262;
     frame_timing.visible_lines = 224;
-    frame_timing.master_clock = 53693100;
+    frame_timing.master_clock = pal ? 53203424 : 53693100;
     frame_timing.cpu_clock = frame_timing.master_clock / 7;
-    frame_timing.frames_per_second = 60;
+    frame_timing.frames_per_second = pal ? 50 : 60;
     frame_timing.master_per_line = 3420;
     frame_timing.origin = 0;
     frame_timing_restart();

@@ -21,6 +21,11 @@ void control_store(int pad, uint32_t v) {
 }
 }  // namespace
 
+uint32_t io_version() {
+    const console_model& m = machine.model;
+    return (m.japan ? 0 : 0x80) | (m.pal ? 0x40 : 0) | 0x20;
+}
+
 uint32_t io_pad_read(int n) {
     const pad_record& p = pad_state[n];
     if (p.data_latch & 0x40)
@@ -32,7 +37,7 @@ uint32_t io_pad_read(int n) {
 uint32_t io_fetch_byte(uint32_t address) {
     uint32_t o = address - kBase;
     switch (o) {
-    case 0x01: return io_version;
+    case 0x01: return io_version();
     case 0x03: return io_pad_read(0);
     case 0x05: return io_pad_read(1);
     case 0x09:
@@ -43,7 +48,7 @@ uint32_t io_fetch_byte(uint32_t address) {
 
 uint32_t io_fetch_word(uint32_t address) {
     uint32_t o = address - kBase;
-    if (o <= 0x01) return io_version;
+    if (o <= 0x01) return io_version();
     if (o <= 0x07) return 0;   // the pads are read by byte accesses only
     return invalid_fetch<kIo, 2>(o);
 }

@@ -13,7 +13,9 @@ struct pad_record {
 // pad_state (machine/machine.h): [0] is pad 1, [1] pad 2. All zero at start;
 // nothing resets them.
 
-constexpr uint32_t io_version = 0xA0;   // overseas, 60 Hz, version 0
+// The version register: bit 7 overseas (else Japan), bit 6 PAL (50 Hz), bit
+// 5 no expansion unit, bits 0-3 the version (0). 0xA0 on the default model.
+uint32_t io_version();
 
 // The six handlers of the I/O row of mem68k_map (page 0xA10).
 uint32_t io_fetch_byte(uint32_t address);

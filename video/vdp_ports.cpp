@@ -49,7 +49,7 @@ void vdp_reset() {
         V.cram[2 * i + 1] = static_cast<uint8_t>(c);
     }
     frame_timing_restart();
-    log_message(3, "VDP: totlines = %d (%s)", frame_timing.lines_per_frame, "NTSC");
+    log_message(3, "VDP: totlines = %d (%s)", frame_timing.lines_per_frame, machine.model.pal ? "PAL" : "NTSC");
 }
 
 void vdp_latch_line_regs() { std::memcpy(V.line_regs, V.vdp_regs, sizeof V.line_regs); }

@@ -144,7 +144,9 @@ TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
     for (int enabled = 0; enabled < 2; ++enabled) {
         vdp_state.vdp_regs[1] = enabled ? 0x20 : 0;
         const uint32_t at = frame_timing_line_start(frame_timing, 224) + 112;
-        if (enabled == 0) EXPECT_EQ(at, 109552u);
+        if (enabled == 0) {
+            EXPECT_EQ(at, 109552u);
+        }
         while (frame_timing.event_clock[frame_timing.next_event] < at) step();
         EXPECT_EQ(vdp_state.vint_pending, 0);
         EXPECT_EQ(frame_timing.line, 224);
