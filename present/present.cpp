@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "present/osd.h"
 #include <cstdio>
 #include <cstring>
 
@@ -196,6 +197,7 @@ void copy_frame(const uint8_t* fb, int width) {
     default:
         break;
     }
+    osd_draw(dst, back_pitch, width, 224, display_bits, plat_millis());
     unlock_back_surface();
 }
 
