@@ -115,9 +115,9 @@ TEST(Z80Cartridge, BankWindowInterruptsAndFmTone) {
 #include "machine/machine.h"
     std::vector<int16_t> left = wav_left(read_file(dir + "/fm.wav"));
 #include "machine/machine.h"
-    ASSERT_GE(left.size(), 22050u);
+    ASSERT_GE(left.size(), 48000u);   // the stream runs at 48000 Hz
 #include "machine/machine.h"
-    std::vector<int16_t> last(left.end() - 22050, left.end());
+    std::vector<int16_t> last(left.end() - 48000, left.end());
 #include "machine/machine.h"
     int crossings = 0, peak = 0;
 #include "machine/machine.h"
