@@ -293,19 +293,24 @@ int ym2612_read(int chip_number, int port) {
 
 void fm::timer_a_step(fm_chip& chip, int samples) {
     if (!(chip.mode & 1)) return;
+    // A loaded state may hold any counter: beyond the longest period is one period.
+    const int32_t period = 1024 - (chip.timer_a_value & 0x3FF);   // the period written by now
+    if (chip.timer_a_counter > 1024 || chip.timer_a_counter < -1024) chip.timer_a_counter = period;
     chip.timer_a_counter -= samples;
     while (chip.timer_a_counter <= 0) {
         if (chip.mode & 4) raise_flag(chip, 1);
         if (chip.mode & 0x80) csm_key_control(chip);
-        chip.timer_a_counter += 1024 - chip.timer_a_value;   // the period written by now
+        chip.timer_a_counter += period;
     }
 }
 
 void fm::timer_b_step(fm_chip& chip, int samples) {
     if (!(chip.mode & 2)) return;
+    const int32_t period = 16 * (256 - (chip.timer_b_value & 0xFF));
+    if (chip.timer_b_counter > 4096 || chip.timer_b_counter < -4096) chip.timer_b_counter = period;
     chip.timer_b_counter -= samples;
-    while (chip.timer_b_counter <= 0) {
+    if (chip.timer_b_counter <= 0) {
         if (chip.mode & 8) raise_flag(chip, 2);
-        chip.timer_b_counter += 16 * (256 - chip.timer_b_value);
+        chip.timer_b_counter = period + chip.timer_b_counter % period;
     }
 }

@@ -192,7 +192,7 @@ int32_t vibrato_fc(const fm_chip& chip, int32_t fn_block, int pms) {
 void lfo_advance(fm_chip& chip, int n) {
     if (chip.lfo_period == 0) return;
     chip.lfo_count += n;
-    if (chip.lfo_count < chip.lfo_period) return;
+    if (chip.lfo_count >= 0 && chip.lfo_count < chip.lfo_period) return;
     chip.lfo_count = 0;
     chip.lfo_step = (chip.lfo_step + 1) & 127;
     const int32_t s = chip.lfo_step;
@@ -289,6 +289,7 @@ void ym2612_update(int chip_number, int16_t* left, int16_t* right, int n) {
         if (chip->lfo_period != 0 && chip->lfo_period - chip->lfo_count < run)
             run = chip->lfo_period - chip->lfo_count;
         run = samples_before_timer_a(*chip, run);
+        if (run < 1) run = 1;   // a loaded state's LFO count past its period
         for (int c = 0; c < 6; ++c)
             if (chip->channels[c].op[0].step == -1) recalculate(*chip, c);
         apply_tremolo(*chip);

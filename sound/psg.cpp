@@ -45,7 +45,7 @@ void chip_write(psg_record& p, uint8_t b) {
         reg = (b >> 4) & 7;
         p.reg_latch = static_cast<uint8_t>(reg);
     } else {
-        reg = p.reg_latch;
+        reg = p.reg_latch & 7;
     }
     const int c = reg >> 1;
     if (reg & 1) {
@@ -65,8 +65,8 @@ void chip_write(psg_record& p, uint8_t b) {
 
 int level(const psg_record& p) {
     int sum = 0;
-    for (int c = 0; c < 3; ++c) sum += p.out[c] ? kLevel[p.atten[c]] : 0;
-    return sum + ((p.lfsr & 1) ? kLevel[p.atten[3]] : 0);
+    for (int c = 0; c < 3; ++c) sum += p.out[c] ? kLevel[p.atten[c] & 15] : 0;   // masked: a loaded state may hold anything
+    return sum + ((p.lfsr & 1) ? kLevel[p.atten[3] & 15] : 0);
 }
 
 void notify(int c) {
@@ -151,12 +151,16 @@ int psg_advance(int32_t to, int16_t* out, int capacity) {
     int k = 0;
     // A state from elsewhere may hold any times: edges behind the present
     // start afresh, and a bin that cannot be reached soon is moved to now.
-    if (p.bin_end - p.pos <= 0 || p.bin_end - p.pos > kFmMasterPerSample) p.bin_end = p.pos + kFmMasterPerSample;
+    const int64_t bin_left = static_cast<int64_t>(p.bin_end) - p.pos;
+    if (bin_left <= 0 || bin_left > kFmMasterPerSample) p.bin_end = p.pos + kFmMasterPerSample;
+    if (p.bin_acc < 0 || p.bin_acc > 4 * kPsgFullLevel * kFmMasterPerSample) p.bin_acc = 0;
     for (int c = 0; c < 4; ++c) {
         const int32_t h = half_period(p, c);
+        const int64_t ahead = static_cast<int64_t>(p.next_edge[c]) - p.pos;
         if (h == 0) p.next_edge[c] = -1;
-        else if (p.next_edge[c] <= p.pos || p.next_edge[c] - p.pos > 0x400 * kMasterPerCount) p.next_edge[c] = p.pos + h;
+        else if (ahead <= 0 || ahead > 0x400 * kMasterPerCount) p.next_edge[c] = p.pos + h;
     }
+    if (static_cast<int64_t>(to) - p.pos > 4 * 313 * 3420) return 0;   // only a broken state asks this
     int current = level(p);
     while (to - p.pos > 0) {
         int32_t end = to - p.bin_end < 0 ? to : p.bin_end;

@@ -36,9 +36,13 @@ int master_clock() { return frame_timing.master_clock > 0 ? frame_timing.master_
 // Makes the samples whose periods end by master clock `to`.
 void advance_to(int32_t to) {
     fm_chip& fm = machine.fm;
-    int32_t gap = to - fm.master_pos;
-    if (gap <= 0) return;
-    if (gap > kLongestGap) {
+    // Times from a state from elsewhere may be anything: far off (either
+    // way) is not a gap a running machine leaves.
+    const int64_t psg_gap = static_cast<int64_t>(to) - psg_state.pos;
+    if (psg_gap > kLongestGap || psg_gap < -kLongestGap) psg_state.pos = fm.master_pos;
+    int64_t gap = static_cast<int64_t>(to) - fm.master_pos;
+    if (gap <= 0 && gap >= -kLongestGap) return;
+    if (gap > kLongestGap || gap < -kLongestGap) {
         // Not a gap a running machine leaves: start again from here.
         fm.master_pos = to - kFmMasterPerSample;
         psg_state.pos = fm.master_pos;
@@ -46,7 +50,7 @@ void advance_to(int32_t to) {
         psg_state.bin_acc = 0;
         gap = kFmMasterPerSample;
     }
-    const int n = gap / kFmMasterPerSample;
+    const int n = static_cast<int>(gap / kFmMasterPerSample);
     frame_samples& b = buffers[filling];
     const int room = kSoundFrameCapacity - b.count;
     const int kept = n < room ? n : room;
@@ -123,7 +127,7 @@ void sound_frame() {
     // Times count from the next frame's line 0 from here on.
     fm_chip& fm = machine.fm;
     fm.master_pos -= frame_end;
-    fm.busy_until = fm.busy_until - frame_end < 0 ? 0 : fm.busy_until - frame_end;
+    fm.busy_until = static_cast<int64_t>(fm.busy_until) - frame_end < 0 ? 0 : fm.busy_until - frame_end;
     psg_rebase(frame_end);
     published = filling;
     filling ^= 1;
