@@ -1,6 +1,6 @@
 // The machine record and the calls that drive it: the modules' start-up
 // order, the reset order, and one frame, which ends with the picture in
-// frame_buffer and the samples in sound_buffers for the front end to use.
+// frame_buffer and the frame's samples (sound_published) for the front end to use.
 #include "machine/machine.h"
 #include "m68000/cpu68k_internal.h"
 #include "machine/report.h"
@@ -68,9 +68,12 @@ machine_frame machine_run_frame() {
     out.picture = frame_buffer;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
     out.height = 224;
-    out.left = sound_buffers.left;
-    out.right = sound_buffers.right;
-    out.samples = samples_per_frame;
+    const sound_block sound = sound_published();
+    out.left = sound.fm_left;
+    out.right = sound.fm_right;
+    out.psg = sound.psg;
+    out.samples = sound.samples;
+    out.sample_rate = sound.rate;
     out.quit = machine_take_quit_request();
     out.failed = fatal_error_raised();
     return out;

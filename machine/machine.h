@@ -59,9 +59,11 @@ struct machine_frame {
     const uint8_t* picture;    // frame_buffer: rows of kFrameWidth colour indices
     int width;                 // 256 or 320
     int height;                // 224
-    const int16_t* left;       // the frame's FM samples
+    const int16_t* left;       // the frame's FM samples at the chip's rate (sound/sound.h)
     const int16_t* right;
+    const int16_t* psg;        // the PSG's output over the same sample periods
     int samples;
+    double sample_rate;        // of left, right and psg
     bool quit;                 // the program asked to end (ILLEGAL, RESET, STOP)
     bool failed;               // a fatal error stopped the frame (see fatal_error_text)
 };

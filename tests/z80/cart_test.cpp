@@ -57,8 +57,8 @@ TEST(Z80Cartridge, BankWindowInterruptsAndFmTone) {
 
     // The last second of the FM stream: a tone near 440 Hz (zero crossings).
     std::vector<int16_t> left = wav_left(read_file(dir + "/fm.wav"));
-    ASSERT_GE(left.size(), 22050u);
-    std::vector<int16_t> last(left.end() - 22050, left.end());
+    ASSERT_GE(left.size(), 48000u);   // the stream runs at 48000 Hz
+    std::vector<int16_t> last(left.end() - 48000, left.end());
     int crossings = 0, peak = 0;
     for (size_t i = 1; i < last.size(); ++i) {
         if ((last[i - 1] < 0) != (last[i] < 0)) ++crossings;
