@@ -76,7 +76,7 @@ struct plane_cell {
 };
 struct plane_cells {
     plane_cell cell[41];
-    int count;
+    int first, count;   // the cells drawn: [first, count)
 };
 
 // Reads plane A or B for a line (Dbl: field line `line` with 16-row cells).
@@ -84,7 +84,7 @@ struct plane_cells {
 // high-priority cell, transparent or not, are marked in prio.
 template <bool Dbl, bool SH>
 void prepare_plane(int plane, int line, plane_cells* out, uint8_t* prio) {
-    out->count = 0;
+    out->first = out->count = 0;
     const int n = screen_cells();
     const int W = ((R[16] & 3) + 1) * 32;
     const int H = (((R[16] >> 4) & 3) + 1) * 32;
@@ -123,26 +123,21 @@ void prepare_plane(int plane, int line, plane_cells* out, uint8_t* prio) {
     }
 }
 
-// Keeps plane A's cells to the screen pixels [lo, hi) that the window leaves
-// it; with SH its priority marks outside are taken back (plane B's are
-// marked after).
+// Keeps plane A's cells to the screen pixels [lo, hi) that the window
+// leaves it. Cells are in screen order: only the ends change.
 void clip_plane(plane_cells* cells, int lo, int hi) {
-    int kept = 0;
-    for (int i = 0; i < cells->count; ++i) {
-        plane_cell c = cells->cell[i];
-        int x = c.x, from = c.from, to = c.to;
-        if (x < lo) {
-            from += lo - x;
-            x = lo;
-        }
-        if (x + (to - from) > hi) to = from + (hi - x);
-        if (from >= to) continue;
-        c.x = static_cast<int16_t>(x);
-        c.from = static_cast<uint8_t>(from);
-        c.to = static_cast<uint8_t>(to);
-        cells->cell[kept++] = c;
+    int first = cells->first, last = cells->count;
+    plane_cell* c = cells->cell;
+    while (first < last && c[first].x + (c[first].to - c[first].from) <= lo) ++first;
+    while (last > first && c[last - 1].x >= hi) --last;
+    if (first < last && c[first].x < lo) {
+        c[first].from = static_cast<uint8_t>(c[first].from + (lo - c[first].x));
+        c[first].x = static_cast<int16_t>(lo);
     }
-    cells->count = kept;
+    if (first < last && c[last - 1].x + (c[last - 1].to - c[last - 1].from) > hi)
+        c[last - 1].to = static_cast<uint8_t>(c[last - 1].from + (hi - c[last - 1].x));
+    cells->first = first;
+    cells->count = last;
 }
 
 // The cells of priority p; colour 0 is transparent. With SH the high pass
@@ -150,7 +145,7 @@ void clip_plane(plane_cells* cells, int lo, int hi) {
 template <bool SH>
 void draw_plane_line(const plane_cells& cells, int p, uint8_t* row) {
     const uint8_t tag = SH && p ? kHighPlane : 0;
-    for (int i = 0; i < cells.count; ++i) {
+    for (int i = cells.first; i < cells.count; ++i) {
         const plane_cell& c = cells.cell[i];
         if (c.priority != p) continue;
         uint8_t* dst = row + c.x - c.from;
@@ -212,8 +207,11 @@ struct sprite_list {
 
 // Walks the list through the attribute cache (y, size, link) and VRAM (name,
 // x): at most 80 entries in 40-cell mode, 64 in 32-cell mode, and 20 or 16
-// sprites on the line. Then applies the line's pixel budget (320 or 256) and
-// x = 0 masking, and records whether the line ran out of sprite pixels.
+// sprites on the line, whose pixels share a budget of 320 or 256. A mask
+// sprite (x = 0, screen x -128) hides the sprites after it, but only once a
+// sprite at another x has been found on the line, or when the line before
+// ran out of pixels; masked sprites still count. Records whether this line
+// ran out of pixels.
 void collect_sprites(int line, bool dbl, sprite_list* list) {
     const bool h40 = (R[12] & 1) != 0;
     const int limit = h40 ? 20 : 16;
@@ -221,6 +219,8 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
     const uint32_t base = vdp_sprite_table(R[5], h40);
     const uint8_t* cache = vdp_state.sat_cache;
     list->count = 0;
+    int on_line = 0, remaining = h40 ? 40 : 32;   // cells of pixels
+    bool found_other = false, masked = false, overflow = false;
     uint32_t index = 0;
     for (uint32_t visited = 1;; ++visited) {
         const uint8_t* c = cache + index * 4;
@@ -230,41 +230,33 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
         int h = static_cast<int>(size & 3) + 1;
         if (dbl) h *= 2;
         if (y <= line && line < y + 8 * h) {
+            if (remaining == 0) {   // no pixels left: nothing after shows
+                overflow = true;
+                break;
+            }
             // Entries are 8-byte aligned, so all eight bytes lie inside VRAM.
             const uint8_t* e = vram + ((base + index * 8) & 0xFFF8);
-            line_sprite& s = list->s[list->count++];
-            s.name = (uint32_t{e[4]} << 8) | e[5];
-            s.x = static_cast<int>(((uint32_t{e[6]} << 8) | e[7]) & 0x1FF) - 128;
-            s.y = y;
-            s.w = s.full_w = static_cast<int>((size >> 2) & 3) + 1;
-            s.h = h;
-            if (list->count == limit) break;   // later sprites cannot show on this line
+            int x = static_cast<int>(((uint32_t{e[6]} << 8) | e[7]) & 0x1FF) - 128;
+            if (x == -128) {
+                if (found_other || vdp_state.sprite_dot_overflow) masked = true;
+            } else {
+                found_other = true;
+            }
+            int w = static_cast<int>((size >> 2) & 3) + 1;
+            const int full_w = w;
+            if (remaining >= w) {
+                remaining -= w;
+            } else {
+                overflow = true;
+                w = remaining;
+                remaining = 0;
+            }
+            if (!masked) list->s[list->count++] = {(uint32_t{e[4]} << 8) | e[5], x, y, w, full_w, h};
+            if (++on_line == limit) break;   // later sprites cannot show on this line
         }
         uint32_t link = c[3] & 0x7F;
         if (link == 0 || link >= total || visited == total) break;
         index = link;
-    }
-    // A mask sprite (x = 0, screen x -128) hides the sprites after it, but
-    // only once a sprite at another x has been found on the line, or when
-    // the line before ran out of pixels. Masked sprites still use the budget.
-    int remaining = screen_cells();
-    bool found_other = false, masked = false, overflow = false;
-    for (int i = 0; i < list->count; ++i) {
-        line_sprite& s = list->s[i];
-        if (s.x == -128) {
-            if (found_other || vdp_state.sprite_dot_overflow) masked = true;
-        } else {
-            found_other = true;
-        }
-        int w = s.w;
-        if (remaining >= w) {
-            remaining -= w;
-        } else {
-            overflow = true;
-            w = remaining;
-            remaining = 0;
-        }
-        s.w = masked ? 0 : w;
     }
     vdp_state.sprite_dot_overflow = overflow;
 }
@@ -417,7 +409,7 @@ void render(int line, uint8_t* row) {
     if (!in_window_band(Dbl ? line >> 4 : line >> 3)) plane_a_span(&lo, &hi);
     const bool whole_a = lo == 0 && hi == n8;
     plane_cells a, b;
-    a.count = 0;
+    a.first = a.count = 0;
     sprite_list sprites;
     sprite_pixels sp;
     if (sh) {
