@@ -67,7 +67,10 @@ machine_frame machine_run_frame() {
     machine_frame out{};
     out.picture = frame_buffer;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
-    out.height = 224;
+    // The whole-frame renderer fills 240 rows with V30 set, else 224; line by
+    // line the frame has its visible lines, twice over in double resolution.
+    if (whole_frame_render) out.height = (vdp_state.line_regs[1] & 8) ? 240 : 224;
+    else out.height = frame_timing.visible_lines * (vdp_double_resolution() ? 2 : 1);
     const sound_block sound = sound_published();
     out.left = sound.fm_left;
     out.right = sound.fm_right;
