@@ -203,7 +203,7 @@ void copy_frame(const uint8_t* fb, int width, int height) {
     default:
         break;
     }
-    osd_draw(dst, back_pitch, width, 224, display_bits, plat_millis());
+    osd_draw(dst, back_pitch, width, height, display_bits, plat_millis());
     unlock_back_surface();
 }
 
