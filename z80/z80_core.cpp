@@ -128,6 +128,23 @@ void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8
     after_handler(z);
 }
 
+uint16_t z80_rd16_slow(z80_live& z, const z80_range* range, uint16_t address) {
+    uint16_t b = static_cast<uint16_t>(address + 1);
+    uint8_t lo = z80_read_slow(z, range, address);
+    if (!range->handler.read && !(range->low <= b && b <= range->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
+    return static_cast<uint16_t>(lo | (z80_read_slow(z, range, b) << 8));
+}
+
+void z80_wr16_slow(z80_live& z, const z80_range* range, uint16_t address, uint16_t value) {
+    uint16_t b = static_cast<uint16_t>(address + 1);
+    z80_write_slow(z, range, address, static_cast<uint8_t>(value));
+    if (!range->handler.write && !(range->low <= b && b <= range->high)) {
+        z80_wr(z, b, static_cast<uint8_t>(value >> 8));
+        return;
+    }
+    z80_write_slow(z, range, b, static_cast<uint8_t>(value >> 8));
+}
+
 uint8_t z80_in(z80_live& z, uint16_t port) {
     for (const z80_port_range* p = z80_wire.in_ranges; p && p->low != 0xFFFF; ++p) {
         if (p->low <= port && port <= p->high && p->handler.in) {

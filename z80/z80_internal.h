@@ -75,22 +75,20 @@ inline void z80_wr(z80_live& z, uint16_t a, uint8_t v) {
 
 // 16-bit data accesses search once, for the first address, and use that
 // record for both bytes (low byte first). A byte-backed record is not
-// trusted past its end: the second byte is then looked up afresh.
+// trusted past its end: the second byte is then looked up afresh. The paths
+// through a record are out of line, so the image path saves no registers.
+uint16_t z80_rd16_slow(z80_live& z, const z80_range* range, uint16_t address);
+void z80_wr16_slow(z80_live& z, const z80_range* range, uint16_t address, uint16_t value);
 inline uint16_t z80_rd16(z80_live& z, uint16_t a) {
-    uint16_t b = static_cast<uint16_t>(a + 1);
     const z80_range* r = z80_find(z80_wire.read_ranges, a);
-    if (!r) return static_cast<uint16_t>(z.mem[a] | (z.mem[b] << 8));
-    uint8_t lo = z80_read_slow(z, r, a);
-    if (!r->handler.read && !(r->low <= b && b <= r->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
-    return static_cast<uint16_t>(lo | (z80_read_slow(z, r, b) << 8));
+    if (r) return z80_rd16_slow(z, r, a);
+    return static_cast<uint16_t>(z.mem[a] | (z.mem[static_cast<uint16_t>(a + 1)] << 8));
 }
 inline void z80_wr16(z80_live& z, uint16_t a, uint16_t v) {
-    uint16_t b = static_cast<uint16_t>(a + 1);
     const z80_range* r = z80_find(z80_wire.write_ranges, a);
-    if (!r) { z.mem[a] = static_cast<uint8_t>(v); z.mem[b] = static_cast<uint8_t>(v >> 8); return; }
-    z80_write_slow(z, r, a, static_cast<uint8_t>(v));
-    if (!r->handler.write && !(r->low <= b && b <= r->high)) { z80_wr(z, b, static_cast<uint8_t>(v >> 8)); return; }
-    z80_write_slow(z, r, b, static_cast<uint8_t>(v >> 8));
+    if (r) return z80_wr16_slow(z, r, a, v);
+    z.mem[a] = static_cast<uint8_t>(v);
+    z.mem[static_cast<uint16_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
 }
 
 // Image-only traffic: operand fetch and the stack of calls, returns and
