@@ -90,13 +90,8 @@ int main(int argc, char** argv) {
 
     unsigned long long cycles = 0;
     while (!finished) {
-        uint32_t r = z80_execute(100000);
+        z80_execute(100000);
         cycles += static_cast<uint32_t>(z80_elapsed(1));
-        if (r != Z80_SLICE_DONE) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "\nz80-cpm: unimplemented opcode at %04X\n", r);
-            return 1;
-        }
         z80_get_context(&c);
         if (c.halted) {
             std::fflush(stdout);

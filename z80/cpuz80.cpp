@@ -101,9 +101,10 @@ void cpuz80_sync() {
     z80_in_slice = true;
     z80_execute(budget);
     z80_in_slice = false;
-    // What ran, at least the budget (a halted Z80 spends it too): an overrun,
-    // or an interrupt taken between slices, puts the sync point ahead of the
-    // 68000; the part of a cycle left over carries to the next slice.
+    // What ran, never less than the budget: an overrun (a slice ends only
+    // after the instruction that spends its budget; a halted Z80 runs whole
+    // NOPs), or an interrupt taken between slices, puts the sync point ahead
+    // of the 68000; the part of a cycle left over carries to the next slice.
     int32_t e = z80_elapsed(1);
     if (e < budget) e = budget;
     z80_sync_clock += e * static_cast<int32_t>(kMasterPerZ80);
