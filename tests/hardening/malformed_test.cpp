@@ -139,9 +139,9 @@ const malformed_case kCases[] = {
     {"VectorsAtLastBytesOfWorkRam", [] { return bytes_of(image().vectors(0x00000000, 0xFFFFFE, 0xFFFFFF)); }, nullptr},
     // TRAP #1 over and over with the stack starting at the last byte of work RAM.
     {"StackAtLastByteOfWorkRam", [] { return bytes_of(code_at(0x200, {0x4E41}, 0x400, 0x00FFFFFF)); }, nullptr},
-    // Zeros (ORI.B) to the top of work RAM, then round to 0, the stack vector's 0x00FF.
-    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); },
-     "Invalid instruction @ 00000000"},
+    // Zeros (ORI.B) to the top of work RAM, then round to 0: the stack vector's
+    // bytes trap (undefined, line 1111) into handlers that lead back to work RAM.
+    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); }, nullptr},
     {"CodeRunsOffTheEnd", [] { return bytes_of(code_at(0x3F8, {0x4E71, 0x4E71, 0x4E71, 0x4E71})); }, nullptr},
     {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); }, "Invalid instruction @ 00000202"},
     {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1, 0)); }, nullptr},

@@ -108,9 +108,9 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     cpu68k_regs_state.pc = 0xABCDEF;   // the frame's starting pc, which the first message names
     cpu68k_live_regs.sr = 0xA504;
     cpu68k_live_regs.pc = 0x1000;
-    cpu68k_exception_raised = false;
-    cpu68k_exception(34, 0x1002);      // TRAP #2 at 0x1000
-    EXPECT_TRUE(cpu68k_exception_raised);
+    cpu68k_exception_clocks = 0;
+    cpu68k_exception(34, 0x1002, 34);  // TRAP #2 at 0x1000
+    EXPECT_EQ(cpu68k_exception_clocks, 34u);
     EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x88));
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2504u);   // T cleared, mask unchanged
     EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
@@ -118,20 +118,20 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].text, "Vector 34 called from   abcdef!");
     EXPECT_EQ(log[1].text, "VECTOR 34: 1002 -> 12200\n");
-    cpu68k_exception_raised = false;
+    cpu68k_exception_clocks = 0;
 }
 
 TEST_F(Exceptions, UserModeExceptionEntersSupervisorMode) {
     regs[15] = 0x00FF9000;
     cpu68k_regs_state.sp_other = 0x00FFF000;
     cpu68k_live_regs.sr = 0x0000;
-    cpu68k_exception(8, 0x2004);   // privilege violation
+    cpu68k_exception(8, 0x2004, 34);   // privilege violation
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2000u);
     EXPECT_EQ(regs[15], 0x00FFEFFAu);
     EXPECT_EQ(cpu68k_regs_state.sp_other, 0x00FF9000u);
     EXPECT_EQ(word_at(0xFFEFFA), 0u);
     EXPECT_EQ(long_at(0xFFEFFC), 0x2004u);
-    cpu68k_exception_raised = false;
+    cpu68k_exception_clocks = 0;
 }
 
 TEST_F(Exceptions, StackAddressesAreCutTo24BitsButA7KeepsItsHighByte) {
