@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     install_memory();
-    const int kShown = getenv("SHOWALL") ? 1000 : 3;
+    const int kShown = 3;
     file_result total;
     for (int i = 1; i < argc; ++i) {
         const std::string file = vector_file_stem(argv[i]);

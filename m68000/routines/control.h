@@ -183,7 +183,7 @@ void op_chk(cpu68k_insn* insn) {
         step_pc<S>();
         return;
     }
-    flags_store<S.flags_set>(negative ? SR_N : 0);
+    flags_store<S.flags_set>(negative ? uint32_t(SR_N) : 0u);
     constexpr uint32_t kTrapClocks = 38 + cpu68k_table::ea_time(S.src_type, 2);
     cpu68k_exception(6, next_pc<S>(), above ? kTrapClocks : kTrapClocks + 2);
 }
