@@ -5,9 +5,10 @@
 // idles while the processor is stopped or halted, and lets the line
 // scheduler fire its events in between.
 //
-// An exception raised by a routine sets cpu68k_exception_clocks; the block
-// loop tests it after each routine, abandons the rest of the block and
-// charges only what ran.
+// A routine that takes an exception or stops the processor sets
+// cpu68k_block_cut; the block loop tests it after each routine, abandons the
+// rest of the block, charges only what ran (cpu68k_cut_clocks for the one
+// that cut it) and idles while the processor is stopped or halted.
 #include "machine/report.h"
 #include "machine/machine.h"
 #include "m68000/cpu68k.h"
@@ -16,7 +17,8 @@
 #include <cstdlib>
 
 cpu68k_block* cpu68k_buckets[kCpu68kBuckets];
-uint32_t cpu68k_exception_clocks;
+uint32_t cpu68k_cut_clocks;
+bool cpu68k_block_cut;
 
 namespace {
 constexpr uint32_t kGrowth = 16;
@@ -53,7 +55,8 @@ void cpu68k_undefined(cpu68k_insn*) {
     // handler's own code cannot be decoded, and the program cannot go on.
     if (cpu68k_regs_state.in_illegal) {
         fatal_error("Invalid instruction @ %08X", cpu68k_live_regs.pc & 0xFFFFFF);
-        cpu68k_exception_clocks = kIllegalClocks;
+        cpu68k_cut_clocks = kIllegalClocks;
+        cpu68k_block_cut = true;
         return;
     }
     cpu68k_exception(kIllegalVector, cpu68k_live_regs.pc, kIllegalClocks);
@@ -139,9 +142,10 @@ bool cpu68k_step() {
     const cpu68k_def* def = cpu68k_prepare(cpu68k_live_regs.pc, &insn);
     if (!insn.routine) insn.routine = cpu68k_routines[insn.opcode][1];
     insn.routine(&insn);
-    if (cpu68k_exception_clocks) {
-        cpu68k_clocks += cpu68k_exception_clocks;
-        cpu68k_exception_clocks = 0;
+    if (cpu68k_block_cut) {
+        cpu68k_clocks += cpu68k_cut_clocks;
+        cpu68k_cut_clocks = 0;
+        cpu68k_block_cut = false;
         return true;
     }
     cpu68k_clocks += insn.clocks;
@@ -157,20 +161,26 @@ void interpret() {
     }
 }
 
-// The clocks of a block cut short by an exception: the instructions before
-// the one that raised it, and that one's whole time.
-void charge_exception(const cpu68k_insn* first, const cpu68k_insn* raiser) {
-    uint32_t clocks = cpu68k_exception_clocks;
-    for (const cpu68k_insn* i = first; i != raiser; ++i) clocks += i->clocks;
+// The clocks of a block cut short: the instructions before the one that cut
+// it (the one before `after`), and that one's whole time.
+[[gnu::cold, gnu::noinline]] void charge_cut(const cpu68k_insn* first, const cpu68k_insn* after) {
+    uint32_t clocks = cpu68k_cut_clocks;
+    for (const cpu68k_insn* i = first; i + 1 != after; ++i) clocks += i->clocks;
     cpu68k_clocks += clocks;
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 }
 
-// Stopped or halted: time passes to the scheduler's next event, where an
-// interrupt may wake the processor.
-void idle() {
-    const uint32_t next = frame_timing.event_clock[frame_timing.next_event];
-    if (static_cast<int32_t>(next - cpu68k_clocks) > 0) cpu68k_clocks = next;
+// Stopped or halted: time passes from event to event of the scheduler,
+// where an interrupt may wake the processor. True when the frame ended first.
+bool idle(uint32_t frame) {
+    while (cpu68k_regs_state.stop != CPU68K_RUNNING) {
+        const uint32_t next = frame_timing.event_clock[frame_timing.next_event];
+        if (static_cast<int32_t>(next - cpu68k_clocks) > 0) cpu68k_clocks = next;
+        scheduler_check();
+        if (frame_timing.frame != frame) return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -179,15 +189,19 @@ void cpu68k_frame() {
     cpu68k_live_regs.pc = cpu68k_regs_state.pc;
     cpu68k_live_regs.sr = cpu68k_regs_state.sr;
     cpu68k_live_regs.regs = cpu68k_regs_state.regs;
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 
-    for (;;) {
+    // The processor checks its state only where a block was cut short (an
+    // exception, STOP) and once here, so running code pays nothing for it.
+    bool ended = idle(frame);
+    while (!ended) {
         const uint32_t a = cpu68k_live_regs.pc & 0xFFFFFF;
-        if (cpu68k_regs_state.stop != CPU68K_RUNNING) {
-            idle();
-        } else if (a >= 0xE00000) {   // work RAM and its mirrors: never cached
+        if (a >= 0xE00000) {   // work RAM and its mirrors: never cached
             interpret();
             if (fatal_error_raised()) break;
+            ended = idle(frame);
+            if (ended) break;
         } else {
             cpu68k_block** head = &cpu68k_buckets[cpu68k_bucket_of(a)];
             cpu68k_block* b = *head;
@@ -202,16 +216,17 @@ void cpu68k_frame() {
             do {
                 insn->routine(insn);
                 ++insn;
-            } while (insn->routine && !cpu68k_exception_clocks);
-            if (!cpu68k_exception_clocks) [[likely]] {
+            } while (insn->routine && !cpu68k_block_cut);
+            if (!cpu68k_block_cut) [[likely]] {
                 cpu68k_clocks += b->clocks;
             } else {
-                charge_exception(b->insns, insn - 1);
+                charge_cut(b->insns, insn);
                 if (fatal_error_raised()) break;
+                if (idle(frame)) break;
             }
         }
         scheduler_check();
-        if (frame_timing.frame != frame) break;
+        ended = frame_timing.frame != frame;
     }
 
     cpu68k_regs_state.pc = cpu68k_live_regs.pc;

@@ -150,3 +150,11 @@ void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks);
 // stacks; clocks as for cpu68k_exception.
 void cpu68k_address_error(uint32_t address, uint32_t access, uint16_t ir, uint32_t stacked_pc, uint32_t clocks);
 void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def, cpu68k_insn* out);
+
+// Set by a routine that cuts its block short: an exception taken
+// (cpu68k_exception, cpu68k_address_error) or STOP. cpu68k_cut_clocks is
+// that instruction's whole time. The run loop stops the block after that
+// instruction, charges the block's clocks up to it plus this figure, idles
+// if the processor has stopped, and clears both.
+extern bool cpu68k_block_cut;
+extern uint32_t cpu68k_cut_clocks;

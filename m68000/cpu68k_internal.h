@@ -27,11 +27,6 @@ cpu68k_block* cpu68k_compile(uint32_t address);
 // Frees every cached block and empties the buckets.
 void cpu68k_flush_blocks();
 
-// Set by cpu68k_exception and cpu68k_address_error to the whole time of the
-// instruction that raised it (0: none). The run loop stops the block after
-// that instruction, charges the block's clocks up to it plus this figure,
-// then clears it.
-extern uint32_t cpu68k_exception_clocks;
 
 // Decodes the instruction at address into insn: operands, length, the
 // definition's clocks and, where the choice does not depend on flags, the

@@ -77,7 +77,8 @@ void cpu68k_reset() {
     cpu68k_regs_state.stop = CPU68K_RUNNING;
     cpu68k_regs_state.in_illegal = 0;
     cpu68k_clocks = 0;
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
     cpu68k_flush_blocks();
     // The first prefetch at an odd address faults during the reset sequence.
     if (cpu68k_regs_state.pc & 1) halt(cpu68k_regs_state.pc);
@@ -103,7 +104,8 @@ bool cpu68k_interrupt(int level) {
 void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks) {
     cpu68k_live& live = cpu68k_live_regs;
     log_message(5, "Vector %d called from %8x!", vector, cpu68k_regs_state.pc);
-    cpu68k_exception_clocks = clocks;
+    cpu68k_block_cut = true;
+    cpu68k_cut_clocks = clocks;
     const uint32_t saved = live.sr;
     if (!enter_supervisor()) return;
     push_long(return_address);
@@ -117,7 +119,8 @@ void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks) {
 void cpu68k_address_error(uint32_t address, uint32_t access, uint16_t ir, uint32_t stacked_pc, uint32_t clocks) {
     cpu68k_live& live = cpu68k_live_regs;
     log_message(5, "Address error at 0x%X from %8x", address & 0xFFFFFF, live.pc);
-    cpu68k_exception_clocks = clocks + kAddressErrorClocks;
+    cpu68k_block_cut = true;
+    cpu68k_cut_clocks = clocks + kAddressErrorClocks;
     const uint32_t saved = live.sr;
     // Function code: bit 2 supervisor, bit 1 program, bit 0 data.
     const uint32_t fc = ((saved & SR_S) ? 4u : 0u) | ((access & CPU68K_ACCESS_PROGRAM) ? 2u : 1u);
@@ -128,5 +131,5 @@ void cpu68k_address_error(uint32_t address, uint32_t access, uint16_t ir, uint32
     push_long(address);
     push_word((ir & 0xFFE0u) | (access & CPU68K_ACCESS_READ) | fc);
     live.sr &= ~SR_T;
-    jump_through(kAddressErrorVector, cpu68k_exception_clocks);
+    jump_through(kAddressErrorVector, cpu68k_cut_clocks);
 }

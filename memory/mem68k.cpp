@@ -104,21 +104,34 @@ template <int N> void yam_store(uint32_t a, uint32_t) { invalid_store<kYam, N>(a
 // (a long at 0xFFFFFE); a decode at the very top reads the buffer's zero
 // padding for its extension words.
 uint8_t* ram_code(uint32_t a) { return cpu68k_ram + (a & kRamMask); }
-template <int N> uint32_t ram_fetch(uint32_t a) {
-    const uint32_t o = a & kRamMask;
-    if (o <= kRamMask + 1 - N) [[likely]] return load_be<N>(cpu68k_ram + o);
+// Kept out of line so that the common case stays a leaf.
+template <int N> [[gnu::cold, gnu::noinline]] uint32_t fetch_bytewise(uint32_t a) {
     uint32_t v = 0;
     for (int i = 0; i < N; ++i) v = v << 8 | mem68k_fetch_byte(a + i);
     return v;
 }
-template <int N> void ram_store(uint32_t a, uint32_t v) {
+template <int N> [[gnu::cold, gnu::noinline]] void store_bytewise(uint32_t a, uint32_t v) {
+    for (int i = 0; i < N; ++i) mem68k_store_byte(a + i, v >> (8 * (N - 1 - i)));
+}
+template <int N> uint32_t ram_fetch(uint32_t a) { return load_be<N>(cpu68k_ram + (a & kRamMask)); }
+template <int N> void ram_store(uint32_t a, uint32_t v) { store_be<N>(cpu68k_ram + (a & kRamMask), v); }
+// The last page of each copy, where a word or long may run past its end.
+template <int N> uint32_t ram_end_fetch(uint32_t a) {
+    const uint32_t o = a & kRamMask;
+    if (o <= kRamMask + 1 - N) [[likely]] return load_be<N>(cpu68k_ram + o);
+    return fetch_bytewise<N>(a);
+}
+template <int N> void ram_end_store(uint32_t a, uint32_t v) {
     const uint32_t o = a & kRamMask;
     if (o <= kRamMask + 1 - N) [[likely]] {
         store_be<N>(cpu68k_ram + o, v);
         return;
     }
-    for (int i = 0; i < N; ++i) mem68k_store_byte(a + i, v >> (8 * (N - 1 - i)));
+    store_bytewise<N>(a, v);
 }
+constexpr mem68k_region kRamCopyEnd = {0,           0,           ram_code,       ram_fetch<1>,   ram_end_fetch<2>,
+                                       ram_end_fetch<4>, ram_store<1>, ram_end_store<2>, ram_end_store<4>};
+constexpr uint32_t kRamFirstPage = 0xE00, kPagesPerCopy = 0x10;
 }  // namespace
 
 // Rows applied in order, later rows overwriting earlier ones; the all-zero row ends the table.
@@ -157,5 +170,13 @@ void mem68k_install(const mem68k_region& r) {
 int mem68k_init() {
     for (const mem68k_region* r = mem68k_regions; r->first_page != 0 || r->end_page != 0; ++r)
         mem68k_install(*r);
+    // Only the last page of each copy of work RAM pays for the test of an
+    // access that runs past the copy's end.
+    for (uint32_t page = kRamFirstPage + kPagesPerCopy - 1; page < 0x1000; page += kPagesPerCopy) {
+        mem68k_region end = kRamCopyEnd;
+        end.first_page = static_cast<uint16_t>(page);
+        end.end_page = static_cast<uint16_t>(page + 1);
+        mem68k_install(end);
+    }
     return 0;
 }

@@ -114,7 +114,8 @@ std::vector<mismatch> run_case(const test_case& c) {
     cpu68k_live_regs.pc = pc;
     cpu68k_live_regs.sr = sr;
     cpu68k_live_regs.regs = st.regs;
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
     cpu68k_clocks = 0;
     cpu68k_step();
     st.pc = cpu68k_live_regs.pc;

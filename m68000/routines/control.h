@@ -209,14 +209,16 @@ void op_reset(cpu68k_insn*) {
 }
 
 // STOP: loads sr and idles until an interrupt above the new mask (the
-// frame loop passes the time; cpu68k_interrupt wakes it, stacking the
-// address after STOP).
+// frame loop, told through the block cut, passes the time; cpu68k_interrupt
+// wakes it, stacking the address after STOP).
 template <cpu68k_shape S, bool CC>
 void op_stop(cpu68k_insn* insn) {
     if (privilege_violation<S>()) return;
     set_sr(insn->src);
     cpu68k_regs_state.stop = CPU68K_STOPPED;
     step_pc<S>();
+    cpu68k_cut_clocks = insn->clocks;
+    cpu68k_block_cut = true;
 }
 // MOVE from SR: the 16-bit sr to a data register's low word or memory.
 // A memory operand is read before it is written.

@@ -108,9 +108,10 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     cpu68k_regs_state.pc = 0xABCDEF;   // the frame's starting pc, which the first message names
     cpu68k_live_regs.sr = 0xA504;
     cpu68k_live_regs.pc = 0x1000;
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
     cpu68k_exception(34, 0x1002, 34);  // TRAP #2 at 0x1000
-    EXPECT_EQ(cpu68k_exception_clocks, 34u);
+    EXPECT_EQ(cpu68k_cut_clocks, 34u);
     EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x88));
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2504u);   // T cleared, mask unchanged
     EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
@@ -118,7 +119,8 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].text, "Vector 34 called from   abcdef!");
     EXPECT_EQ(log[1].text, "VECTOR 34: 1002 -> 12200\n");
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 }
 
 TEST_F(Exceptions, UserModeExceptionEntersSupervisorMode) {
@@ -131,7 +133,8 @@ TEST_F(Exceptions, UserModeExceptionEntersSupervisorMode) {
     EXPECT_EQ(cpu68k_regs_state.sp_other, 0x00FF9000u);
     EXPECT_EQ(word_at(0xFFEFFA), 0u);
     EXPECT_EQ(long_at(0xFFEFFC), 0x2004u);
-    cpu68k_exception_clocks = 0;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 }
 
 TEST_F(Exceptions, StackAddressesAreCutTo24BitsButA7KeepsItsHighByte) {

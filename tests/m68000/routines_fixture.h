@@ -104,10 +104,12 @@ protected:
         cpu68k_routine routine = insn.routine ? insn.routine : cpu68k_routines[opcode][cc ? 1 : 0];
         ASSERT_NE(routine, nullptr);
         accesses().clear();
-        cpu68k_exception_clocks = 0;
+        cpu68k_cut_clocks = 0;
+        cpu68k_block_cut = false;
         routine(&insn);
-        exception_clocks = cpu68k_exception_clocks;
-        cpu68k_exception_clocks = 0;
+        exception_clocks = cpu68k_cut_clocks;
+        cpu68k_cut_clocks = 0;
+        cpu68k_block_cut = false;
     }
 };
 
