@@ -219,6 +219,35 @@ TEST_F(Cache, UndefinedOpcodeInItsOwnHandlerEndsTheFrame) {
     }
 }
 
+// STOP idles the processor: the frame's time passes without running code
+// until an interrupt above the new mask, here the vertical one once a
+// frame; with the mask at 7 nothing wakes it and the frame still ends.
+TEST_F(Cache, StopIdlesUntilAnInterruptAboveTheMask) {
+    flat_memory::store_long(0x78, 0x3000);                       // level 6
+    flat_memory::put_words(0x3000, {0x4E73});                    // RTE
+    flat_memory::put_words(0x200, {0x4E72, 0x2300, ADDQ1_D1, 0x60F8});   // STOP #0x2300; ADDQ; BRA back
+    const uint8_t saved_reg1 = vdp_state.vdp_regs[1];
+    vdp_state.vdp_regs[1] = 0x20;                                // vertical interrupt on
+    run_frame(0x200);
+    EXPECT_EQ(frame_timing.frame, 1u);
+    run_frame(cpu68k_regs_state.pc);
+    EXPECT_EQ(frame_timing.frame, 2u);
+    EXPECT_EQ(ran_plain[ADDQ1_D1] + ran_flags[ADDQ1_D1], 2);   // one wake-up a frame
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
+    EXPECT_EQ(cpu68k_regs_state.pc, 0x204u);                   // stopped past STOP again
+
+    ran_plain.clear();
+    ran_flags.clear();
+    flat_memory::put_words(0x400, {0x4E72, 0x2700, ADDQ1_D1, 0x60F8});   // STOP #0x2700: masked
+    cpu68k_regs_state.stop = CPU68K_RUNNING;
+    run_frame(0x400);
+    run_frame(cpu68k_regs_state.pc);
+    EXPECT_EQ(frame_timing.frame, 4u);
+    EXPECT_EQ(ran_plain[ADDQ1_D1] + ran_flags[ADDQ1_D1], 0);
+    EXPECT_EQ(cpu68k_regs_state.pc, 0x404u);
+    vdp_state.vdp_regs[1] = saved_reg1;
+}
+
 TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     flat_memory::put_words(0x200, {NOP, 0x60FC});   // NOP; BRA.S back to the NOP
     run_frame(0x200);

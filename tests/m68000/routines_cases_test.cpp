@@ -349,6 +349,121 @@ TEST_F(routines_test, addresses_are_masked_but_registers_keep_32_bits) {
     EXPECT_EQ(accesses(), (std::vector<bus_access>{{'r', 0xFF0000, 2}}));
 }
 
+// Whole instruction times where they depend on the data (the 68000's
+// published timing: 2 clocks a multiplier bit or shift step, taken and
+// untaken branches, DBcc ending, Scc setting, bit changes in a register's
+// upper half, MOVEM per register) and of exceptions.
+TEST_F(routines_test, clocks_that_depend_on_the_data) {
+    struct clock_case { const char* name; std::vector<uint16_t> words; std::vector<std::pair<int, uint32_t>> in;
+                        uint32_t sr; uint32_t clocks; };
+    const clock_case cases[] = {
+        {"MULU #0,D0", {0xC0FC, 0x0000}, {}, 0x2700, 42},
+        {"MULU #0xFFFF,D0: 16 bits", {0xC0FC, 0xFFFF}, {}, 0x2700, 74},
+        {"MULS #0x5555,D0: 16 changes", {0xC1FC, 0x5555}, {}, 0x2700, 74},
+        {"MULS #0xFFFF,D0: one change", {0xC1FC, 0xFFFF}, {}, 0x2700, 44},
+        {"DIVU #1,D0 overflowing", {0x80FC, 0x0001}, {{D0, 0x10000}}, 0x2700, 14},
+        {"DIVU #0,D0 traps", {0x80FC, 0x0000}, {}, 0x2700, 42},
+        {"LSL.L D1,D0 by 63", {0xE3A8}, {{D1, 63}}, 0x2700, 134},
+        {"LSL.L D1,D0 by 64 (0)", {0xE3A8}, {{D1, 64}}, 0x2700, 8},
+        {"ASR.W #8,D0", {0xE040}, {}, 0x2700, 22},
+        {"BEQ.S taken", {0x6702}, {}, 0x2704, 10},
+        {"BEQ.S not taken", {0x6702}, {}, 0x2700, 8},
+        {"BEQ.W taken", {0x6700, 0x0002}, {}, 0x2704, 10},
+        {"BEQ.W not taken", {0x6700, 0x0002}, {}, 0x2700, 12},
+        {"DBRA D0 branching", {0x51C8, 0xFFFE}, {{D0, 5}}, 0x2700, 10},
+        {"DBRA D0 ending", {0x51C8, 0xFFFE}, {{D0, 0}}, 0x2700, 14},
+        {"DBEQ D0 with Z", {0x57C8, 0xFFFE}, {{D0, 5}}, 0x2704, 12},
+        {"SEQ D0 true", {0x57C0}, {}, 0x2704, 6},
+        {"SEQ D0 false", {0x57C0}, {}, 0x2700, 4},
+        {"BSET D1,D0 bit 20", {0x03C0}, {{D1, 20}}, 0x2700, 8},
+        {"BSET D1,D0 bit 3", {0x03C0}, {{D1, 3}}, 0x2700, 6},
+        {"MOVEM.L (A0)+,D0-D7", {0x4CD8, 0x00FF}, {{A0, 0x3000}}, 0x2700, 76},
+        {"MOVEM.W D0-D1,-(A7)", {0x48A7, 0xC000}, {}, 0x2700, 16},
+        {"TRAP #0", {0x4E40}, {}, 0x2700, 34},
+        {"ILLEGAL", {0x4AFC}, {}, 0x2700, 34},
+        {"RESET", {0x4E70}, {}, 0x2700, 132},
+        {"STOP", {0x4E72, 0x2700}, {}, 0x2700, 4},
+        {"MOVE.L D0,-(A1)", {0x2300}, {{A1, 0x3004}}, 0x2700, 12},
+        {"MOVE USP,A0", {0x4E68}, {}, 0x2700, 4},
+    };
+    for (const clock_case& k : cases) {
+        SetUp();
+        SCOPED_TRACE(k.name);
+        for (auto [r, v] : k.in) reg(r) = v;
+        sr() = k.sr;
+        if (k.words.size() == 1) run({k.words[0]});
+        else run({k.words[0], k.words[1]});
+        EXPECT_EQ(clocks, k.clocks);
+        cpu68k_regs_state.in_illegal = 0;
+    }
+}
+
+// Word and long accesses to odd addresses: the group-0 frame on the
+// supervisor stack (access word, address, IR, SR, pc), vector 3, and the
+// register updates the chip has made by then. Both variants, and the
+// decoder's choice for a known odd address.
+TEST_F(routines_test, address_errors) {
+    struct fault_case {
+        const char* name;
+        std::vector<uint16_t> words;
+        std::vector<std::pair<int, uint32_t>> in;
+        bool cc;
+        uint16_t access;                 // the frame's first word
+        uint32_t address;
+        uint32_t pc;                     // stacked, from the instruction's address
+        uint16_t sr;                     // stacked
+        std::vector<std::pair<int, uint32_t>> out;   // registers afterwards (besides A7)
+        uint32_t clocks;
+    };
+    const fault_case cases[] = {
+        {"MOVE.W (A0),D0", {0x3010}, {{A0, 0x3001}}, true, 0x3015, 0x3001, 2, 0x2700, {}, 58},
+        {"MOVE.W D0,(A0) sets its flags first, plain variant too", {0x3080}, {{A0, 0x3001}, {D0, 0x8000}}, false,
+         0x3085, 0x3001, 4, 0x2708, {}, 58},
+        {"MOVE.L D0,(A0) sets none before its first write", {0x2080}, {{A0, 0x3001}, {D0, 0x8000}}, true, 0x2085,
+         0x3001, 4, 0x2700, {}, 58},
+        {"ADDQ.W #1,(A0)+ keeps the step", {0x5258}, {{A0, 0x3001}}, true, 0x5255, 0x3001, 2, 0x2700,
+         {{A0, 0x3003}}, 58},
+        {"ADDQ.L #1,(A0)+ has not stepped", {0x5298}, {{A0, 0x3001}}, true, 0x5295, 0x3001, 2, 0x2700,
+         {{A0, 0x3001}}, 58},
+        {"SUB.W -(A0),D0", {0x9060}, {{A0, 0x3003}}, true, 0x9075, 0x3001, 4, 0x2700, {{A0, 0x3001}}, 60},
+        {"MOVE.W abs.W odd, known when decoded", {0x3038, 0x3001}, {}, false, 0x3035, 0x3001, 4, 0x2700, {}, 62},
+        {"MOVE.W (d16,PC) odd: program space", {0x303A, 0x0001}, {}, false, 0x3036, 0x1003, 2, 0x2700, {}, 62},
+        {"JMP (A0) to odd", {0x4ED0}, {{A0, 0x2001}}, true, 0x4ED6, 0x2001, 2, 0x2700, {}, 58},
+        {"BRA.S to odd, known when decoded", {0x6001}, {}, false, 0x6016, 0x1003, 2, 0x2700, {}, 60},
+        {"RTS to odd", {0x4E75}, {}, true, 0x4E76, 0x2001, 2, 0x2700, {{A7, kSsp + 4}}, 66},
+    };
+    for (const fault_case& k : cases) {
+        SetUp();
+        SCOPED_TRACE(k.name);
+        for (auto [r, v] : k.in) reg(r) = v;
+        poke(kSsp, 4, 0x2001);           // RTS's return address
+        if (k.words.size() == 1) run({k.words[0]}, k.cc);
+        else run({k.words[0], k.words[1]}, k.cc);
+        EXPECT_EQ(pc(), handler(3));
+        const uint32_t sp = reg(A7);
+        EXPECT_EQ(peek(sp, 2), k.access);
+        EXPECT_EQ(peek(sp + 2, 4), k.address);
+        EXPECT_EQ(peek(sp + 6, 2), k.words[0]);
+        EXPECT_EQ(peek(sp + 8, 2), k.sr);
+        EXPECT_EQ(peek(sp + 10, 4), kPc + k.pc);
+        for (auto [r, v] : k.out) {
+            if (r != A7) {
+                EXPECT_EQ(reg(r), v) << "register " << r;
+            }
+        }
+        EXPECT_EQ(clocks, k.clocks);
+    }
+}
+
+// A stack at 0 pushes to the top of the address space.
+TEST_F(routines_test, stack_at_zero_pushes_to_the_top) {
+    reg(A7) = 0;
+    run({0x6100, 0x0010});   // BSR.W
+    EXPECT_EQ(reg(A7), 0xFFFFFFFCu);
+    EXPECT_EQ(peek(0xFFFFFC, 4), kPc + 4);
+    EXPECT_EQ(pc(), kPc + 2 + 0x10);
+}
+
 // STOP, RESET and ILLEGAL never end the program.
 TEST_F(routines_test, stop_loads_sr_and_stops) {
     machine_take_quit_request();

@@ -70,6 +70,7 @@ class routines_test : public ::testing::Test {
 protected:
     mem68k_tables saved_map;
     uint32_t exception_clocks = 0;   // what the last run's exception charged (0: none)
+    uint32_t clocks = 0;             // the last run's whole time, as the block loop charges it
 
     void SetUp() override {
         std::memcpy(&saved_map, &mem68k_map, sizeof saved_map);
@@ -106,8 +107,10 @@ protected:
         accesses().clear();
         cpu68k_cut_clocks = 0;
         cpu68k_block_cut = false;
+        const uint32_t before = cpu68k_clocks;
         routine(&insn);
-        exception_clocks = cpu68k_cut_clocks;
+        exception_clocks = cpu68k_block_cut ? cpu68k_cut_clocks : 0;
+        clocks = exception_clocks ? exception_clocks : insn.clocks + (cpu68k_clocks - before);
         cpu68k_cut_clocks = 0;
         cpu68k_block_cut = false;
     }
