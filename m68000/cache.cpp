@@ -1,9 +1,10 @@
 // The block cache and the execution loop: blocks of decoded instructions
 // keyed by start address in 16384 chained buckets, condition codes computed
 // only where the block or the world after it can observe them, and the
-// per-frame loop that runs blocks (or, in work RAM, single instructions),
-// idles while the processor is stopped or halted, and lets the line
-// scheduler fire its events in between.
+// per-frame loop that runs blocks (or, in work RAM, single instructions)
+// and lets the line scheduler fire its events in between. An opcode the
+// 68000 does not define decodes into an entry that raises the
+// illegal-instruction exception.
 //
 // A routine that takes an exception or stops the processor sets
 // cpu68k_block_cut; the block loop tests it after each routine, abandons the

@@ -2,8 +2,10 @@
 // to an odd address stands in its instruction decides what the 68000 has
 // done by then (clocks spent, how far the program counter was advanced,
 // which register updates were made) and so the group-0 frame it stacks.
-// fault_at holds those rules, per kind of access; faulted tests an
-// operand and raises the exception, and the routine then returns at once.
+// fault_at holds those rules, per kind of access, as the chip's
+// single-instruction vectors show them (forms they do not reach, such as
+// pushes to an odd stack, follow the nearest rule); faulted tests an operand
+// and raises the exception, and the routine then returns at once.
 #pragma once
 #include <cstdint>
 #include "m68000/cpu68k.h"
