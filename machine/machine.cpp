@@ -49,6 +49,7 @@ void machine_reset() {
     cpu68k_reset();
     cpuz80_reset();
     sound_reset();
+    sram_reset();
     frame_timing.frame = 0;
 }
 
