@@ -127,7 +127,7 @@ read_result read_file_limited(const std::string& path, size_t limit, std::vector
     *size = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return read_result::missing;
+        if (errno == ENOENT || errno == ENOTDIR) return read_result::missing;   // no file can be there
         *why = std::strerror(errno);
         return read_result::failed;
     }
