@@ -73,7 +73,7 @@ void load_sram() {
         return;
     case read_result::ok: break;
     }
-    std::memcpy(machine.cart.sram, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(machine.cart.sram, bytes.data(), bytes.size());
     if (size != want) {
         keep_old_first = true;
         say("Save RAM %s.srm is %llu bytes, the cartridge has %u: loaded as far as it fits", name.c_str(),
