@@ -55,9 +55,25 @@ template <int N> uint32_t rom_fetch(uint32_t a) {
 }
 template <int N> void rom_store(uint32_t a, uint32_t) { invalid_store<kRom, N>(a); }
 
-// Z80 RAM, 8 KB at the start of the Z80's memory image, whatever the Z80's bus state.
-template <int N> uint32_t z80_area_fetch(uint32_t a) { return load_be<N>(z80_ram + (a - kZ80Base)); }
-template <int N> void z80_area_store(uint32_t a, uint32_t v) { store_be<N>(z80_ram + (a - kZ80Base), v); }
+// Z80 RAM, 8 KB at the start of the Z80's memory image, whatever the Z80's
+// bus state. The Z80's bus is 8 bits wide: a word reads the byte at its even
+// address in both halves and writes only its high byte there; a long is two
+// words (the second wraps within the 8 KB).
+template <int N> uint32_t z80_area_fetch(uint32_t a) {
+    const uint32_t o = (a - kZ80Base) & 0x1FFE;
+    if constexpr (N == 1) return z80_ram[(a - kZ80Base) & 0x1FFF];
+    else if constexpr (N == 2) return z80_ram[o] * 0x0101u;
+    else return z80_ram[o] * 0x01010000u | z80_ram[(o + 2) & 0x1FFE] * 0x0101u;
+}
+template <int N> void z80_area_store(uint32_t a, uint32_t v) {
+    const uint32_t o = (a - kZ80Base) & 0x1FFE;
+    if constexpr (N == 1) z80_ram[(a - kZ80Base) & 0x1FFF] = static_cast<uint8_t>(v);
+    else if constexpr (N == 2) z80_ram[o] = static_cast<uint8_t>(v >> 8);
+    else {
+        z80_ram[o] = static_cast<uint8_t>(v >> 24);
+        z80_ram[(o + 2) & 0x1FFE] = static_cast<uint8_t>(v >> 8);
+    }
+}
 
 // FM chip ports: byte accesses at offsets 0-3 reach chip 0 (the offset's low
 // bits pick the address or data port of either bank); words and longs are refused.

@@ -119,13 +119,20 @@ TEST_F(MapTest, CodePointerWithoutAnImageIsNeverNull) {
     EXPECT_EQ(mem68k_fetch_word(0), 0u);
 }
 
-TEST_F(MapTest, Z80RamIsSeenBigEndianAndNotMirrored) {
+// The Z80's bus is 8 bits wide: words see the even byte twice and write only
+// their high byte; a long is two words.
+TEST_F(MapTest, Z80RamThroughItsByteWideBusAndNotMirrored) {
     z80_ram[0] = 0x11; z80_ram[1] = 0x22; z80_ram[2] = 0x33; z80_ram[3] = 0x44;
-    EXPECT_EQ(mem68k_fetch_word(0xA00000), 0x1122u);
-    EXPECT_EQ(mem68k_fetch_long(0xA00000), 0x11223344u);
+    EXPECT_EQ(mem68k_fetch_word(0xA00000), 0x1111u);
+    EXPECT_EQ(mem68k_fetch_long(0xA00000), 0x11113333u);
     mem68k_store_long(0xA01FFC, 0xCAFEF00D);
     EXPECT_EQ(z80_ram[0x1FFC], 0xCA);
-    EXPECT_EQ(z80_ram[0x1FFF], 0x0D);
+    EXPECT_EQ(z80_ram[0x1FFD], 0x00);
+    EXPECT_EQ(z80_ram[0x1FFE], 0xF0);
+    EXPECT_EQ(z80_ram[0x1FFF], 0x00);
+    mem68k_store_word(0xA00002, 0xBEEF);
+    EXPECT_EQ(z80_ram[2], 0xBE);
+    EXPECT_EQ(z80_ram[3], 0x44);
     mem68k_store_byte(0xA01FFF, 0x55);
     EXPECT_EQ(mem68k_fetch_byte(0xA01FFF), 0x55u);
     EXPECT_TRUE(take_log().empty());
