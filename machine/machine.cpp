@@ -50,6 +50,7 @@ void machine_reset() {
     io_reset();
     cpuz80_reset();
     sound_reset();
+    sram_reset();
     frame_timing.frame = 0;
 }
 

@@ -8,6 +8,7 @@
 // not state, and stays outside.
 #pragma once
 #include <cstdint>
+#include "cartridge/sram.h"
 #include "m68000/cpu68k.h"
 #include "machine/scheduler.h"
 #include "memory/io.h"
@@ -31,6 +32,7 @@ struct machine_state {
     pad_record pads[kIoPorts]; // I/O ports 1, 2 and expansion: what is held, data and control registers
     frame_timing_t timing;     // frame timing and the line scheduler's counters
     console_model model;       // a reset applies it to the frame timing
+    cartridge_part cart;       // battery RAM and its register
 };
 
 extern machine_state machine;

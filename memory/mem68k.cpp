@@ -15,6 +15,7 @@
 #include "memory/io.h"
 #include "memory/memz80.h"
 #include "cartridge/cartridge.h"
+#include "cartridge/sram.h"
 #include "z80/cpuz80.h"
 #include "sound/ym2612.h"
 #include "video/vdp.h"
@@ -174,6 +175,8 @@ const mem68k_region mem68k_regions[] = {
      io_store_long},
     {0xA11, 0xA12, default_code, mem68k_ctrl_fetch_byte, mem68k_ctrl_fetch_word, mem68k_ctrl_fetch_long,
      mem68k_ctrl_store_byte, mem68k_ctrl_store_word, mem68k_ctrl_store_long},
+    {0xA13, 0xA14, default_code, sram_reg_fetch_byte, sram_reg_fetch_word, sram_reg_fetch_long,
+     sram_reg_store_byte, sram_reg_store_word, sram_reg_store_long},
     {0xC00, 0xC01, default_code, vdp_fetch_byte, vdp_fetch_word, vdp_fetch_long, vdp_store_byte, vdp_store_word,
      vdp_store_long},
     {0xE00, 0x1000, ram_code, ram_fetch<1>, ram_fetch<2>, ram_fetch<4>, ram_store<1>, ram_store<2>, ram_store<4>},

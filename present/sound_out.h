@@ -30,6 +30,10 @@ bool sound_settings_from_environment();
 void sound_out_start(plat_window* window);
 // Plays one frame's sound.
 void sound_out_frame(const machine_frame& frame);
+// The next frame's sound follows a jump in emulated time (a loaded state):
+// it continues from the level last played instead of stepping to its own,
+// so the jump makes no click.
+void sound_out_splice();
 // Stops the tone output and closes the stream.
 void sound_out_stop();
 
