@@ -68,9 +68,11 @@ TEST_P(CartPicture, MatchesTheReviewedPicture) {
                             << ")";
 }
 
+// The planes, window and shadow cartridges compute every name-table entry
+// with a division: their set-up takes some ten frames.
 INSTANTIATE_TEST_SUITE_P(Vdp, CartPicture,
-                         ::testing::Values(cart_case{"vdp_planes", 10}, cart_case{"vdp_window", 10},
-                                           cart_case{"vdp_sprites", 10}, cart_case{"vdp_shadow", 10},
+                         ::testing::Values(cart_case{"vdp_planes", 20}, cart_case{"vdp_window", 20},
+                                           cart_case{"vdp_sprites", 10}, cart_case{"vdp_shadow", 20},
                                            cart_case{"vdp_dma", 10}, cart_case{"vdp_ints", 10},
                                            cart_case{"vdp_shadow_rules", 10}, cart_case{"vdp_masking", 10},
                                            cart_case{"vdp_limits_h32", 10}, cart_case{"vdp_limits_h40", 10},
@@ -85,11 +87,21 @@ TEST(CartMemory, HorizontalInterruptsComeEvery16Lines) {
     run_cart({"vdp_ints", 10});
     std::vector<uint8_t> wram = read_file(out_dir() + "/vdp_ints/wram.bin");
     ASSERT_EQ(wram.size(), 0x10000u);
-    // HV counters read by the handler: lines 16, 32, ... 208, nothing from 224 on.
-    for (int k = 0; k < 13; ++k) EXPECT_EQ(word_at(wram, 0x10 + 2 * k), ((16 * (k + 1)) << 8) | 0x30) << k;
-    EXPECT_EQ(word_at(wram, 0x10 + 2 * 13), 0);
-    // Status read in the vertical interrupt: vint pending and vertical blank.
-    EXPECT_EQ(word_at(wram, 0x08) & 0x88, 0x88);
+    // HV counters read by the handler: the counter runs out at the end of
+    // lines 15, 31, ... 223 (the first line after the active ones still
+    // counts), so the handler reads lines 16, 32, ... 224 just after each
+    // starts, all at the same H; nothing more in the frame.
+    const int h = word_at(wram, 0x10) & 0xFF;
+    EXPECT_TRUE(h >= 0xE4 || h < 0x10) << h;   // the horizontal blank after the line starts
+    for (int k = 0; k < 14; ++k) {
+        // The interrupt waits for the idle loop's branch to end: a few H steps of spread.
+        EXPECT_EQ(word_at(wram, 0x10 + 2 * k) >> 8, 16 * (k + 1)) << k;
+        EXPECT_NEAR(word_at(wram, 0x10 + 2 * k) & 0xFF, h, 3) << k;
+    }
+    EXPECT_EQ(word_at(wram, 0x04), 14);   // and no more in the frame
+    // Status read in the vertical interrupt: vertical blank; the pending
+    // flag was cleared by the interrupt's acknowledge.
+    EXPECT_EQ(word_at(wram, 0x08) & 0x88, 0x08);
     EXPECT_GT(word_at(wram, 0x02), 0);   // vertical interrupts counted
 }
 

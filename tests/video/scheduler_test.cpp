@@ -22,6 +22,8 @@ protected:
         cpu68k_reset();
         VdpTest::SetUp();
         frame_timing.line = 0;
+        frame_timing.frame = 0;
+        vdp_state.hint_counter = 0;   // a reset leaves it as it was
         cpu68k_clocks = 0;
         open_cpu();
     }

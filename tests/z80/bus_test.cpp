@@ -221,6 +221,8 @@ TEST_F(Z80Bus, HeldInterruptLineInterruptsAgainAfterEi) {
     cpu68k_clocks = 488;                   // one line: 228 Z80 cycles
     cpuz80_sync();
     cpuz80_interrupt_line(false);
+    cpu68k_clocks = 600;                   // a round accepted before the release ends
+    cpuz80_sync();
     const int taken = context().af >> 8;
     // Each round: 13 to accept, 4 + 4 + 14 for the handler: six or seven
     // rounds in the line, one more where the slice ends past it.
