@@ -3,6 +3,7 @@
 // memory map with its window through the 68000 map, and a Z80 program run
 // end to end through the catch-up.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -415,3 +416,33 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
 }
 
 }  // namespace
+
+// Ten LD A,(nn) and HALT for a budget of 140 cycles: from Z80 RAM they all
+// run (130 cycles); through the bank window each waits for the 68000's bus
+// (some 3.3 cycles) and holds the 68000 off its bus for 11 of its cycles.
+TEST_F(Z80Bus, WindowAccessesCostBothProcessors) {
+    struct load_case {
+        uint8_t high;      // high byte of the address loaded
+        bool all_run;
+    };
+    for (const load_case& c : {load_case{0x10, true}, load_case{0x80, false}}) {
+        SCOPED_TRACE(c.high);
+        cpuz80_reset();
+        for (uint16_t k = 0; k < 10; ++k) put(static_cast<uint16_t>(3 * k), {0x3A, 0x00, c.high});
+        put(30, {0x76});
+        release();
+        cpu68k_clocks = 0;
+        z80_sync_clock = 0;
+        cpu68k_clocks = 300;   // 2100 master clocks: 140 Z80 cycles
+        cpuz80_sync();
+        const int loads = std::min<int>(context().pc, 30) / 3;
+        if (c.all_run) {
+            EXPECT_EQ(context().pc, 31);
+            EXPECT_EQ(cpu68k_clocks, 300u);
+        } else {
+            EXPECT_GE(loads, 7);
+            EXPECT_LT(loads, 10);
+            EXPECT_EQ(cpu68k_clocks, 300u + 11u * static_cast<uint32_t>(loads));
+        }
+    }
+}
