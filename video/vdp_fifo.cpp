@@ -17,9 +17,9 @@ vdp_state_t& V = vdp_state;
 
 int32_t master_now() { return static_cast<int32_t>(cpu68k_now() * kMasterPer68k); }
 
-int slots_in_line(int64_t line) {
-    const int lines = frame_timing.lines_per_frame;
-    int l = static_cast<int>(line % lines);
+int slots_in_line(int32_t line) {
+    const int32_t lines = frame_timing.lines_per_frame;
+    int32_t l = line % lines;
     if (l < 0) l += lines;
     const bool h40 = (V.vdp_regs[12] & 1) != 0;
     const bool active = (V.vdp_regs[1] & 0x40) && l < frame_timing.visible_lines;
@@ -28,8 +28,18 @@ int slots_in_line(int64_t line) {
 }
 
 // Slot k of a line with `slots` of them, in master clocks from its start.
-int32_t slot_offset(int k, int slots) {
-    return static_cast<int32_t>((2 * k + 1) * frame_timing.master_per_line / (2 * slots));
+int32_t slot_offset(int32_t k, int32_t slots) {
+    return (2 * k + 1) * frame_timing.master_per_line / (2 * slots);
+}
+
+// The first slot of a line with `slots` of them that lies after master clock
+// pos of the line (-1: the line's first): slot k lies after pos when
+// (2k + 1) * per >= 2 * slots * (pos + 1).
+int32_t first_slot_after(int32_t pos, int32_t slots) {
+    if (pos < 0) return 0;
+    const int32_t per = frame_timing.master_per_line;
+    const int32_t m = (2 * slots * (pos + 1) + per - 1) / per;
+    return m / 2 < slots ? m / 2 : slots;
 }
 
 // The 68000 is held from master clock `from` to `until`.
@@ -47,18 +57,17 @@ int queued(int32_t t, int32_t* out) {
 }  // namespace
 
 int32_t vdp_slot_after(int32_t after, uint32_t n) {
-    const int per = frame_timing.master_per_line;
-    const int64_t rel = static_cast<int64_t>(after) - frame_timing.origin;
-    int64_t line = rel >= 0 ? rel / per : -((-rel + per - 1) / per);
-    int64_t pos = rel - line * per;
+    const int32_t per = frame_timing.master_per_line;
+    const int32_t rel = after - static_cast<int32_t>(frame_timing.origin);
+    int32_t line = rel >= 0 ? rel / per : -((-rel + per - 1) / per);
+    int32_t pos = rel - line * per;
     for (;;) {
-        const int s = slots_in_line(line);
-        int k = static_cast<int>(pos < 0 ? 0 : pos * s / per);
-        while (k > 0 && slot_offset(k - 1, s) > pos) --k;
-        while (k < s && slot_offset(k, s) <= pos) ++k;
+        const int32_t s = slots_in_line(line);
+        const int32_t k = first_slot_after(pos, s);
         const uint32_t left = static_cast<uint32_t>(s - k);
         if (n <= left)
-            return static_cast<int32_t>(frame_timing.origin + line * per + slot_offset(k + static_cast<int>(n) - 1, s));
+            return static_cast<int32_t>(frame_timing.origin) + line * per +
+                   slot_offset(k + static_cast<int32_t>(n) - 1, s);
         n -= left;
         ++line;
         pos = -1;
