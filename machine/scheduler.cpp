@@ -106,7 +106,7 @@ void fire(int k, int line) {
         cpuz80_sync();   // the Z80 catches up before every event's work
         fire(k, line);
     } while (frame_timing.frame == frame && cpu68k_clocks >= frame_timing.event_clock[frame_timing.next_event]);
-    cpu68k_poll_interrupts();
+    if (machine.cpu68k.ipl) cpu68k_poll_interrupts();   // most events raise nothing
 }
 }  // namespace
 
