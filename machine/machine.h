@@ -78,6 +78,11 @@ bool machine_sound_init();
 // VDP, 68000, Z80 and sound resets, in that order.
 void machine_reset();
 
+// The console's reset button: the 68000 starts again from its vectors and
+// the Z80 is reset; work RAM, Z80 RAM, the VDP and the sound chips keep
+// what they hold, as on the console.
+void machine_soft_reset();
+
 // Chooses the console model; the next reset runs at its frame rate.
 void machine_set_model(console_model model);
 
