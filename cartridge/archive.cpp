@@ -100,7 +100,7 @@ const char* read_gzip(int fd, uint32_t largest, uint8_t** file, uint32_t* size, 
         *reason = "no memory for the decompressor";
         return "Out of memory!";
     }
-    uint32_t capacity = 1 << 20, used = 0;
+    uint32_t capacity = largest < (1u << 20) ? largest + 1 : 1u << 20, used = 0;
     auto* data = static_cast<uint8_t*>(std::malloc(capacity + kPadding));
     const char* failure = nullptr;
     while (data != nullptr) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -96,8 +97,8 @@ const std::vector<entry>& entries() {
             add(e);
             for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
                 e = {keys, kButtonNames[b], kDefaultKeys[pad][b],
-                     b == 0 ? "keys, up to four names each: a-z, 0-9, up, down, left, right, enter, space, tab, "
-                              "lshift, rshift, lctrl, rctrl, kp0-kp9, f1-f12, ... (none for no key)"
+                     b == 0 ? "keys, up to four each: a-z, 0-9, up, down, left, right, enter, space, lshift, "
+                              "rshift, lctrl, rctrl, kp0-kp9, f1-f12, ... or none"
                             : nullptr,
                      E_KEYS};
                 e.pad = pad, e.button = b;
@@ -108,10 +109,10 @@ const std::vector<entry>& entries() {
             const std::string section = "pad" + std::to_string(pad + 1) + ".controller";
             for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
                 e = {section, kButtonNames[b], kDefaultButtons[b],
-                     b == 0 ? (pad == 0 ? "the first controller's buttons: a, b, x, y, back, start, guide, leftshoulder, "
-                                          "rightshoulder, lefttrigger, righttrigger, leftstick, rightstick, dpup, dpdown, "
-                                          "dpleft, dpright (the left stick moves too)"
-                                        : "the second controller's buttons")
+                     b == 0 ? (pad == 0 ? "controller 1's buttons, up to four each: a b x y back start guide leftshoulder "
+                                          "rightshoulder lefttrigger righttrigger leftstick rightstick dpup dpdown "
+                                          "dpleft dpright"
+                                        : "controller 2's buttons, named as above (a left stick always moves, as the d-pad)")
                             : nullptr,
                      E_BUTTONS};
                 e.pad = pad, e.button = b;
@@ -216,9 +217,10 @@ struct reading {
     std::vector<bool> too_long;
     std::map<std::string, int> seen;   // "section\nname" -> first line
     int max_line = 0;
+    std::vector<std::pair<int, std::string>> found;   // warnings by line, given out in line order
 
     void warn(int line, const std::string& text) {
-        warnings->push_back(std::string(path) + ":" + std::to_string(line) + ": " + text);
+        found.emplace_back(line, std::string(path) + ":" + std::to_string(line) + ": " + text);
     }
 };
 
@@ -381,7 +383,7 @@ bool settings_read(const char* path, velmora_settings* out, std::vector<std::str
         warnings->push_back(std::string("cannot read ") + path + ": " + reason + "; using the defaults");
         return false;
     }
-    reading r{path, out, warnings, {}, 0, {}, {}, {}, 0};
+    reading r{path, out, warnings, {}, 0, {}, {}, {}, 0, {}};
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -407,6 +409,9 @@ bool settings_read(const char* path, velmora_settings* out, std::vector<std::str
         }
         r.warn(line, "cannot be understood (expected name = value or [section]); ignored");
     }
+    std::stable_sort(r.found.begin(), r.found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& w : r.found) warnings->push_back(std::move(w.second));
     return true;
 }
 
