@@ -32,6 +32,7 @@ struct run_options {
     int64_t frame_limit = -1;    // stop after this many passes of the loop (a frame each unless paused); -1: never
     key_script* keys = nullptr;  // timed key presses fed at the start of their passes
     bool present = true;         // false: no display is set up and no frame is converted
+    void (*pass_hook)(uint64_t pass) = nullptr;   // tests: called at the start of every pass
 };
 
 // Start-up, main loop and shutdown for the image at path. Returns the exit

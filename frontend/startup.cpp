@@ -100,6 +100,7 @@ void main_loop(const run_options& options) {
     for (;; ++passes) {
         if (options.frame_limit >= 0 && passes >= static_cast<uint64_t>(options.frame_limit)) return;
         if (options.keys != nullptr) key_script_apply(options.keys, passes);
+        if (options.pass_hook != nullptr) options.pass_hook(passes);
         if (!handle_one_message()) return;
         if (quit_key || plat_key_down(PK_ESCAPE)) return;
         input_sample();
