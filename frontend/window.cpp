@@ -32,7 +32,7 @@ bool is_repeat(intptr_t lparam) { return (lparam & (intptr_t{1} << 30)) != 0; }
 void set_icon(plat_window* window) {
     plat_picture icon;
     int bits = 0;
-    if (bitmap_load(resource_path("icon.bmp"), &icon, &bits)) plat_window_set_icon(window, icon);
+    if (resource_load("icon.bmp", &icon, &bits)) plat_window_set_icon(window, icon);
 }
 
 // The presentation is released before the window goes and recreated after
