@@ -217,12 +217,15 @@ int velmora_main(const char* path, const run_options& options) {
     }
     frontend_report_fatal();
     if (ok) {
+        // The presentation is made while the splash shows (creating a
+        // renderer can take a good part of a second); the splash then stays
+        // for what is left of its second.
+        if (present_frames) present_init();   // a failure is reported by the presentation itself
         if (splash_window != nullptr) {
             const uint32_t shown = plat_millis() - splash_since;
             if (shown < kSplashMillis) plat_sleep(kSplashMillis - shown);
         }
         splash_destroy();
-        if (present_frames) present_init();   // a failure is reported by the presentation itself
         main_loop(options);
         present_shutdown();
         plat_display_set_paced(true);

@@ -3,7 +3,9 @@
 # then the main window (640 x 448: twice the picture, as much as this 800 x
 # 600 screen has room for); held keys reach pad 1 (the cartridge paints
 # the backdrop by the buttons it reads); Alt+Enter switches to full screen and
-# back; the window system's quit request ends the program with status 0.
+# back, whether Alt or Enter is released first; without a sound device one
+# line says the game runs silent; the window system's quit request ends the
+# program with status 0.
 set -u
 velmora=$1; cart=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
@@ -44,7 +46,8 @@ expect_colour() {
 # SDL's desktop connection (libdbus) leaves allocations behind at exit that
 # the sanitizer build would report as leaks; leak checking of our own code
 # is done by the headless tests.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
+# No sound device (a driver that does not exist): the game runs silent.
+SDL_AUDIODRIVER=no_such_driver ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
 wait_window '"Velmora": .* 640x439' >/dev/null || fail "no 640 x 439 splash window"
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 640x448') || fail "no 640 x 448 main window: $(windows)"
@@ -83,4 +86,5 @@ for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $pid 2>/dev/null && fail "still running after the quit request"
 wait $pid; status=$?; pid=""
 [ $status -eq 0 ] || fail "exit status $status: $(grep -v ALSA "$tmp/err")"
-echo "ok: splash, keys, two Alt+Enter switches, status 0"
+[ "$(grep -c 'the game runs silent' "$tmp/err")" = 1 ] || fail "no one line about running silent: $(cat "$tmp/err")"
+echo "ok: splash, keys, Alt+Enter switches both ways, silent without a sound device, status 0"
