@@ -2,6 +2,7 @@
 // of odd bytes then even bytes) formats.
 #include "cartridge/cartridge.h"
 #include "cartridge/archive.h"
+#include "cartridge/sram.h"
 #include "machine/machine.h"
 #include <cerrno>
 #include <fcntl.h>
@@ -155,6 +156,7 @@ const char* cartridge_load_bytes(uint8_t* file, uint32_t size) {
     }
     cartridge_image = file;
     cartridge_size = size;
+    sram_attach();
     machine_reset();
     return nullptr;
 }

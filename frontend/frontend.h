@@ -22,11 +22,6 @@ extern bool quit_key;            // Escape was pressed
 extern bool reset_request;       // F12: the console's reset button
 extern bool screenshot_request;  // F9: the picture saved as a PNG
 
-// Key-down messages that neither a pad nor the keys above took go here
-// first (the save-state keys); true when the handler used the key.
-using frontend_key_handler = bool (*)(int key);
-extern frontend_key_handler frontend_extra_key_handler;
-
 // Options of a run; velmora uses the defaults, velmora-run sets them.
 struct run_options {
     int64_t frame_limit = -1;    // stop after this many passes of the loop (a frame each unless paused); -1: never

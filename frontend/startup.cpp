@@ -4,6 +4,7 @@
 #include "frontend/input.h"
 #include "frontend/keys.h"
 #include "frontend/region.h"
+#include "frontend/saves.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/window.h"
@@ -119,6 +120,7 @@ void main_loop(const run_options& options) {
         if (frame.quit) plat_post_quit(0);
         if (present_frames) frame_end_present(frame);
         sound_out_frame(frame);
+        saves_frame();
         uint32_t now = plat_millis();
         if (now - last_time > 1000) {
             fps = frames * 1000u / (now - last_time);
@@ -213,7 +215,10 @@ int velmora_main(const char* path, const run_options& options) {
         input_apply_pad_types();
         input_reset();
         ok = load_cartridge(path);
-        if (ok) main_window_fit();   // a 50 Hz console's picture is taller
+        if (ok) {
+            saves_start(path);
+            main_window_fit();   // a 50 Hz console's picture is taller
+        }
     }
     frontend_report_fatal();
     if (ok) {
@@ -227,6 +232,7 @@ int velmora_main(const char* path, const run_options& options) {
         }
         splash_destroy();
         main_loop(options);
+        saves_stop();
         present_shutdown();
         plat_display_set_paced(true);
         sound_out_set_fast(false);

@@ -6,6 +6,7 @@
 #include "frontend/bitmap.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "frontend/saves.h"
 #include "frontend/settings.h"
 #include "machine/report.h"
 #include "platform/gamepad.h"
@@ -19,7 +20,6 @@ bool fast_forward = false;
 bool quit_key = false;
 bool reset_request = false;
 bool screenshot_request = false;
-frontend_key_handler frontend_extra_key_handler = nullptr;
 
 namespace {
 // Enter went down with Alt held: its release switches the form, whether or
@@ -116,12 +116,17 @@ long main_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t l
     const int key = key_code(wparam);
     switch (msg) {
     case PM_KEYDOWN:
-        input_key(key, true);
-        if (!is_repeat(lparam) && !player_key_down(key) && frontend_extra_key_handler != nullptr)
-            frontend_extra_key_handler(key);
+    {
+        // A key bound to a pad plays; the others may be a player's key or a
+        // save key.
+        const bool pad = input_key(key, true);
+        const bool player = !is_repeat(lparam) && player_key_down(key);
+        if (!pad && !player) saves_key(key, true);
         return 0;
+    }
     case PM_KEYUP:
         input_key(key, false);
+        saves_key(key, false);
         if (key == PK_TAB) fast_forward = false;
         if (key == PK_RETURN && alt_enter_down) {
             alt_enter_down = false;

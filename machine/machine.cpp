@@ -48,8 +48,10 @@ bool machine_sound_init() {
 void machine_reset() {
     vdp_reset();
     cpu68k_reset();
+    io_reset();
     cpuz80_reset();
     sound_reset();
+    sram_reset();
     frame_timing.frame = 0;
 }
 

@@ -57,6 +57,7 @@ resampler stream_rs;
 capture captures[2];
 high_pass fm_hp[2], psg_hp;
 bool psg_in_stream = true;
+bool splice_next = false;
 int out_rate = stream_default_rate;
 bool fast = false;
 
@@ -172,6 +173,15 @@ void sound_out_frame(const machine_frame& frame) {
     const int n = frame.samples < kSoundFrameCapacity ? frame.samples : kSoundFrameCapacity;
     const double rate = frame.sample_rate;
     const float r = static_cast<float>(std::exp(-2 * M_PI * kHighPassHz / rate));
+    if (splice_next) {
+        // The filters take the new first sample as their last input: their
+        // output goes on from where it was, and the new level fades in as a
+        // steady offset they remove.
+        splice_next = false;
+        psg_hp.last_in = frame.psg[0] * kPsgGain;
+        fm_hp[0].last_in = frame.left[0] * kFmGain;
+        fm_hp[1].last_in = frame.right[0] * kFmGain;
+    }
 
     // Each chip alone (its steady level removed), and the mix.
     for (int i = 0; i < n; ++i) {
@@ -199,6 +209,7 @@ void sound_out_frame(const machine_frame& frame) {
 }
 
 void sound_out_set_fast(bool on) { fast = on; }
+void sound_out_splice() { splice_next = true; }
 
 void sound_out_stop() {
     psg_callback = nullptr;

@@ -36,6 +36,10 @@ void sound_out_frame(const machine_frame& frame);
 // last millisecond, so the pieces kept join without clicks and nothing
 // waiting to be played is overwritten or pushed back.
 void sound_out_set_fast(bool fast);
+// The next frame's sound follows a jump in emulated time (a loaded state):
+// it continues from the level last played instead of stepping to its own,
+// so the jump makes no click.
+void sound_out_splice();
 // Stops the tone output and closes the stream.
 void sound_out_stop();
 

@@ -2,15 +2,19 @@
 //   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE] [--psg-wav FILE]
 //               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
-//               [--pad2 3|6|none] [IMAGE]
+//               [--pad2 3|6|none] [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]
 // The settings are the built-in defaults (no settings file is read); the
 // machine options are velmora's.
 // --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
 // stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
 // separate wave-out device's 8-bit stream (with --psg-output wave).
+// --load-state: a state loaded before the first frame; --save-state: the
+// machine after the last frame; --sram-dir: the folder of the battery RAM's
+// NAME.srm (else the user's data folder).
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
+#include "frontend/saves.h"
 #include "frontend/settings.h"
 #include "machine/report.h"
 #include "platform/audio.h"
@@ -30,7 +34,8 @@ void usage() {
                  "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE]\n"
                  "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
                  "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
-                 "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [IMAGE]\n");
+                 "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none]\n"
+                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -129,6 +134,18 @@ int main(int argc, char** argv) {
             (a[2] == 's' ? screenshot_path : dump_dir) = argv[++i];
             continue;
         }
+        if (std::strcmp(a, "--load-state") == 0 || std::strcmp(a, "--save-state") == 0 ||
+            std::strcmp(a, "--sram-dir") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "velmora-run: %s needs a path\n", a);
+                return 2;
+            }
+            const char* v = argv[++i];
+            if (a[2] == 'l') saves_settings.load_state = v;
+            else if (a[3] == 'a') saves_settings.save_state = v;
+            else saves_settings.sram_dir = v;
+            continue;
+        }
         if (std::strcmp(a, "--keys") == 0) {
             std::string error;
             if (i + 1 >= argc) {
@@ -157,6 +174,7 @@ int main(int argc, char** argv) {
         if (chip_wav[k] != nullptr) sound_out_capture(k, true);
     options.present = false;   // no display: only the screenshot's frame is converted
     int status = velmora_main(path.c_str(), options);
+    if (status == 0 && !saves_all_well()) status = 1;
     if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path, velmora_last_frame())) {
         std::fprintf(stderr, "velmora-run: no frame was shown, or %s cannot be written\n", screenshot_path);
         if (status == 0) status = 1;

@@ -10,8 +10,8 @@
 
         .text
 start:  move.w  #0x2700, sr
-        move.w  #0x100, Z80_BUSREQ      | take the Z80's bus, hold it in reset
-        move.w  #0x000, Z80_RESET
+        move.w  #0x100, Z80_BUSREQ      | take the Z80's bus; out of reset, it
+        move.w  #0x100, Z80_RESET       | grants it (held in reset it cannot)
 wait:   btst    #0, Z80_BUSREQ
         bne.s   wait
         lea     z80_code, a0            | the program at 0x0000

@@ -39,7 +39,6 @@ protected:
         pad_state[1] = pad_record{};
         for (int k = 1; k < PK_COUNT; ++k) plat_headless_set_key(k, false);
         paused = fast_forward = quit_key = reset_request = screenshot_request = false;
-        frontend_extra_key_handler = nullptr;
     }
 
     // Posts to the main window and dispatches everything queued; returns the

@@ -2,6 +2,7 @@
 // Alt+Enter switch and closing.
 #include "machine/machine.h"
 #include "platform/gamepad.h"
+#include "present/osd.h"
 #include "window_fixture.h"
 #include <cstring>
 
@@ -118,20 +119,17 @@ TEST_F(WindowTest, PlayerKeysActOncePerPress) {
     EXPECT_TRUE(quit_key);
 }
 
-int extra_key_seen = 0;
-bool extra_keys(int key) {
-    extra_key_seen = key;
-    return true;
-}
-
-TEST_F(WindowTest, UnusedKeysGoToTheExtraHandler) {
-    frontend_extra_key_handler = extra_keys;
-    extra_key_seen = 0;
-    send(PM_KEYDOWN, PK_F5);
-    EXPECT_EQ(extra_key_seen, PK_F5);
-    extra_key_seen = 0;
-    send(PM_KEYDOWN, PK_F12);   // a player's key is not passed on
-    EXPECT_EQ(extra_key_seen, 0);
+// Keys that no pad and no player's key takes choose the save slot.
+TEST_F(WindowTest, UnusedKeysGoToTheSaveKeys) {
+    send(PM_KEYDOWN, PK_3);
+    send(PM_KEYUP, PK_3);
+    const char* shown = osd_current(plat_millis());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown, "Slot 3");
+    osd_hide();
+    send(PM_KEYDOWN, PK_F12);   // a player's key goes no further
+    EXPECT_TRUE(reset_request);
+    EXPECT_EQ(osd_current(plat_millis()), nullptr);
 }
 
 TEST_F(WindowTest, ControllersPlayPadOneAndPadTwo) {

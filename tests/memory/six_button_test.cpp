@@ -19,7 +19,7 @@ protected:
         saved_model_ = machine.model;
         fresh();
     }
-    // Two six-button pads, TH idling high, the cycle long since timed out.
+    // Two six-button pads, TH driven high, the cycle long since timed out.
     void fresh() {
         machine.model = console_model{};
         frame_timing_reset();
@@ -29,6 +29,7 @@ protected:
             pad_state[n] = pad_record{};
             pad_state[n].kind = PAD_KIND_6;
             pad_state[n].data_latch = 0x40;
+            pad_state[n].control = 0x40;   // TH an output, as games set it
         }
     }
     void TearDown() override {
