@@ -33,8 +33,9 @@ const char* velmora_usage() {
            "\n"
            "Keys: arrows, Enter, A, S, D play pad 1 (Q, W, E, Right Shift: X, Y, Z, Mode);\n"
            "T, F, G, H, Space, J, K, L play pad 2. P pauses, F12 resets, Tab held runs fast,\n"
-           "F9 saves a screenshot, + and - change the frame skip, Alt+Enter switches full\n"
-           "screen, Escape ends. Every key can be changed in the settings file.\n";
+           "F9 saves a screenshot, 0-9 choose a save slot, F5 saves the state there and F7\n"
+           "loads it, + and - change the frame skip, Alt+Enter switches full screen,\n"
+           "Escape ends. Every pad key can be changed in the settings file.\n";
 }
 
 bool parse_command_line(int argc, char* const* argv, command_line* out, std::string* error) {
