@@ -1,7 +1,7 @@
 | VDP timing as a program measures it, with interrupts off unless a case
 | needs them. Results are words from WORK_RAM + 0x100 (RES), "TIMG" at
 | RES when all cases have run; the picture is the backdrop only.
-|   RES+0x04  V counter steps from one line 0xE0 to the next (lines a frame)
+|   RES+0x04  V counter steps from one vertical blank's start to the next
 |   RES+0x06  jumps seen in that sequence, RES+0x08.. each as (from << 8 | to)
 |   RES+0x10  H counter reads inside its jump (0xB7-0xE3 in 40 cells)
 |   RES+0x12  highest H read, RES+0x14 lowest
@@ -47,12 +47,14 @@ start:  move.w  #0x2700, sr
         vdp_reg 15, 2
         lea     RES, a6
 
-| ---- lines a frame and the V counter's jumps
-        wait_line 0xE0
+| ---- lines a frame and the V counter's jumps: from the start of one
+| vertical blank to the next, the line 0xE0 that follows an active line
+        wait_vb
         moveq   #0, d3                  | steps
         moveq   #0, d4                  | jumps
         lea     0x08(a6), a2
-        move.b  #0xE0, d1               | previous value
+        move.b  VDP_HV, d1              | previous value
+        moveq   #8, d6                  | status of the previous line: blanking
 1:      move.b  VDP_HV, d0
         cmp.b   d0, d1
         beq.s   1b
@@ -66,10 +68,14 @@ start:  move.w  #0x2700, sr
         move.b  d1, (a2)+
         move.b  d0, (a2)+
         addq.w  #1, d4
-2:      move.b  d0, d1
-        cmpi.b  #0xE0, d0
-        bne.s   1b
-        move.w  d3, 0x04(a6)
+2:      cmpi.b  #0xE0, d0
+        bne.s   3f
+        btst    #3, d6
+        beq.s   4f
+3:      move.b  d0, d1
+        move.w  VDP_CTRL, d6
+        bra.s   1b
+4:      move.w  d3, 0x04(a6)
         move.w  d4, 0x06(a6)
 
 | ---- the H counter
