@@ -7,9 +7,15 @@
 // illegal-instruction exception.
 //
 // A routine that takes an exception or stops the processor sets
-// cpu68k_block_cut; the block loop tests it after each routine, abandons the
-// rest of the block, charges only what ran (cpu68k_cut_clocks for the one
-// that cut it) and idles while the processor is stopped or halted.
+// cpu68k_block_cut, as does a device or a status register write that raises
+// an interrupt the mask lets through; the block loop tests it after each
+// routine, abandons the rest of the block, charges only what ran
+// (cpu68k_cut_clocks for the one that cut it), idles while the processor is
+// stopped or halted and takes the interrupt that is due.
+//
+// Block clocks are charged when the block ends; a device that needs the time
+// inside it (the VDP's counters, status and FIFO) asks cpu68k_now, which
+// finds the running instruction from the live pc.
 #include "machine/report.h"
 #include "machine/machine.h"
 #include "m68000/cpu68k.h"
@@ -38,6 +44,24 @@ cpu68k_block* allocate_block(cpu68k_block* old, uint32_t capacity) {
 }
 
 cpu68k_insn interpreter_insn;
+
+// What runs now, for cpu68k_now: a cached block, or the one instruction of
+// cpu68k_step, or neither (between instructions).
+const cpu68k_block* running_block;
+const cpu68k_insn* stepping_insn;
+// Where the last look-up in running_block stopped: blocks are straight
+// code, so a later access of the same run lies at or after it.
+struct block_cursor {
+    const cpu68k_block* block;
+    const cpu68k_insn* insn;
+    uint32_t pc;
+    uint32_t before;   // clocks of the block's instructions before insn
+};
+block_cursor cursor;
+
+// An access falls in the instruction's last bus cycles, before the final
+// prefetch.
+inline uint32_t access_point(uint32_t clocks) { return clocks > 4 ? clocks - 4 : 0; }
 
 // Branch and jump targets and absolute or PC-relative operands are known
 // when decoded: an odd one takes the variant that tests them.
@@ -86,6 +110,8 @@ const cpu68k_def* cpu68k_prepare(uint32_t address, cpu68k_insn* insn) {
 }
 
 void cpu68k_flush_blocks() {
+    running_block = nullptr;
+    cursor = block_cursor{};
     for (cpu68k_block*& head : cpu68k_buckets) {
         while (head) {
             cpu68k_block* next = head->next;
@@ -142,15 +168,41 @@ bool cpu68k_step() {
     cpu68k_insn& insn = interpreter_insn;
     const cpu68k_def* def = cpu68k_prepare(cpu68k_live_regs.pc, &insn);
     if (!insn.routine) insn.routine = cpu68k_routines[insn.opcode][1];
+    stepping_insn = &insn;
     insn.routine(&insn);
+    stepping_insn = nullptr;
     if (cpu68k_block_cut) {
-        cpu68k_clocks += cpu68k_cut_clocks;
+        cpu68k_clocks += cpu68k_cut_clocks == kCpu68kOwnClocks ? insn.clocks : cpu68k_cut_clocks;
         cpu68k_cut_clocks = 0;
         cpu68k_block_cut = false;
         return true;
     }
     cpu68k_clocks += insn.clocks;
     return !def || def->ends_block;
+}
+
+uint32_t cpu68k_now() {
+    if (stepping_insn) return cpu68k_clocks + access_point(stepping_insn->clocks);
+    const cpu68k_block* b = running_block;
+    if (!b) return cpu68k_clocks;
+    const uint32_t pc = cpu68k_live_regs.pc & 0xFFFFFF;
+    block_cursor& c = cursor;
+    if (c.block != b || c.pc > pc) c = {b, b->insns, b->pc, 0};
+    while (c.pc != pc && c.insn->routine) {
+        c.before += c.insn->clocks;
+        c.pc += c.insn->words * 2u;
+        ++c.insn;
+    }
+    if (!c.insn->routine) return cpu68k_clocks + c.before;   // not in this block: its end
+    return cpu68k_clocks + c.before + access_point(c.insn->clocks);
+}
+
+bool cpu68k_in_instruction() { return running_block != nullptr || stepping_insn != nullptr; }
+
+void cpu68k_request_cut() {
+    if (cpu68k_block_cut) return;
+    cpu68k_block_cut = true;
+    cpu68k_cut_clocks = kCpu68kOwnClocks;
 }
 
 namespace {
@@ -165,7 +217,7 @@ void interpret() {
 // The clocks of a block cut short: the instructions before the one that cut
 // it (the one before `after`), and that one's whole time.
 [[gnu::cold, gnu::noinline]] void charge_cut(const cpu68k_insn* first, const cpu68k_insn* after) {
-    uint32_t clocks = cpu68k_cut_clocks;
+    uint32_t clocks = cpu68k_cut_clocks == kCpu68kOwnClocks ? after[-1].clocks : cpu68k_cut_clocks;
     for (const cpu68k_insn* i = first; i + 1 != after; ++i) clocks += i->clocks;
     cpu68k_clocks += clocks;
     cpu68k_cut_clocks = 0;
@@ -176,12 +228,25 @@ void interpret() {
 // where an interrupt may wake the processor. True when the frame ended first.
 bool idle(uint32_t frame) {
     while (cpu68k_regs_state.stop != CPU68K_RUNNING) {
+        if (cpu68k_poll_interrupts()) break;   // pending before the processor stopped
         const uint32_t next = frame_timing.event_clock[frame_timing.next_event];
         if (static_cast<int32_t>(next - cpu68k_clocks) > 0) cpu68k_clocks = next;
         scheduler_check();
         if (frame_timing.frame != frame) return true;
     }
     return false;
+}
+
+// After a block was cut short: an interrupt level that rose inside an
+// instruction is seen one instruction later; then the processor idles while
+// stopped and takes what the lines request. True when the frame ended.
+bool settle(uint32_t frame) {
+    if (machine.cpu68k.ipl_delay) {
+        machine.cpu68k.ipl_delay = 0;
+        if (cpu68k_regs_state.stop == CPU68K_RUNNING && !fatal_error_raised()) cpu68k_step();
+    }
+    cpu68k_poll_interrupts();
+    return idle(frame);
 }
 }  // namespace
 
@@ -195,13 +260,13 @@ void cpu68k_frame() {
 
     // The processor checks its state only where a block was cut short (an
     // exception, STOP) and once here, so running code pays nothing for it.
-    bool ended = idle(frame);
+    bool ended = settle(frame);
     while (!ended) {
         const uint32_t a = cpu68k_live_regs.pc & 0xFFFFFF;
         if (a >= 0xE00000) {   // work RAM and its mirrors: never cached
             interpret();
             if (fatal_error_raised()) break;
-            ended = idle(frame);
+            ended = settle(frame);
             if (ended) break;
         } else {
             cpu68k_block** head = &cpu68k_buckets[cpu68k_bucket_of(a)];
@@ -214,16 +279,18 @@ void cpu68k_frame() {
                 *head = b;
             }
             cpu68k_insn* insn = b->insns;
+            running_block = b;
             do {
                 insn->routine(insn);
                 ++insn;
             } while (insn->routine && !cpu68k_block_cut);
+            running_block = nullptr;
             if (!cpu68k_block_cut) [[likely]] {
                 cpu68k_clocks += b->clocks;
             } else {
                 charge_cut(b->insns, insn);
                 if (fatal_error_raised()) break;
-                if (idle(frame)) break;
+                if (settle(frame)) break;
             }
         }
         scheduler_check();

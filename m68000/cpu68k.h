@@ -125,6 +125,8 @@ struct cpu68k_shape {
 struct cpu68k_part {
     cpu68k_state regs;
     uint32_t clocks;                  // 68000 cycles since the start of the frame
+    uint32_t ipl;                     // the level the devices drive on the interrupt lines (0: none)
+    uint32_t ipl_delay;               // the level rose inside an instruction: one more runs before it is seen
     uint8_t ram[0x10000 + 16];        // work RAM, then zeros read by a decode at its very top
 };
 
@@ -139,8 +141,28 @@ int cpu68k_init();
 void cpu68k_reset();
 void cpu68k_frame();
 // Takes an autovectored interrupt unless the mask holds it off; an accepted
-// one wakes a stopped processor. Returns whether it was taken.
+// one wakes a stopped processor, costs its 44 clocks and is acknowledged to
+// the VDP. Returns whether it was taken.
 bool cpu68k_interrupt(int level);
+// Takes the interrupt the lines (cpu68k_part::ipl) request if the mask
+// allows it; called between blocks. Returns whether one was taken.
+bool cpu68k_poll_interrupts();
+// The interrupt lines changed: the level now driven. Raised inside an
+// instruction it is seen after the next one (the chip samples the lines
+// twice); a level the mask does not hold off ends the block there.
+void cpu68k_set_ipl(uint32_t level);
+
+// The 68000's clock at the current instruction's bus access: cpu68k_clocks
+// plus, inside a block, the clocks of the instructions before it and all but
+// the last four of its own (its final prefetch). Between instructions it is
+// cpu68k_clocks.
+uint32_t cpu68k_now();
+// Whether an instruction is running (a device access from inside it).
+bool cpu68k_in_instruction();
+// Ends the block after the current instruction (which is charged its full
+// time), so that what it changed is seen between blocks; does nothing when
+// the block is cut already.
+void cpu68k_request_cut();
 // Group 1 and 2 exceptions raised by routines: stacks SR and the return
 // address, and charges clocks as the whole time of the instruction that
 // raised it (the block loop charges that instead of the definition's).
@@ -152,9 +174,11 @@ void cpu68k_address_error(uint32_t address, uint32_t access, uint16_t ir, uint32
 void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def, cpu68k_insn* out);
 
 // Set by a routine that cuts its block short: an exception taken
-// (cpu68k_exception, cpu68k_address_error) or STOP. cpu68k_cut_clocks is
-// that instruction's whole time. The run loop stops the block after that
-// instruction, charges the block's clocks up to it plus this figure, idles
-// if the processor has stopped, and clears both.
+// (cpu68k_exception, cpu68k_address_error), STOP, or cpu68k_request_cut.
+// cpu68k_cut_clocks is that instruction's whole time (kCpu68kOwnClocks: its
+// definition's). The run loop stops the block after that instruction,
+// charges the block's clocks up to it plus this figure, idles if the
+// processor has stopped, takes a due interrupt, and clears both.
 extern bool cpu68k_block_cut;
 extern uint32_t cpu68k_cut_clocks;
+inline constexpr uint32_t kCpu68kOwnClocks = ~0u;

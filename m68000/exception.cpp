@@ -18,6 +18,9 @@ constexpr uint32_t kAddressErrorVector = 3;
 // From the faulting access on: the access (4), then 8 internal clocks, seven
 // writes, the vector's two reads and the handler's first two fetches.
 constexpr uint32_t kAddressErrorClocks = 58;
+// Interrupt processing: idle clocks, the frame, the acknowledge, the vector
+// and the handler's first prefetches.
+constexpr uint32_t kInterruptClocks = 44;
 
 void halt(uint32_t address) {
     cpu68k_regs_state.stop = CPU68K_HALTED;
@@ -90,15 +93,37 @@ bool cpu68k_interrupt(int level) {
     if (mask >= level && level != 7) return false;
     if (cpu68k_regs_state.stop == CPU68K_HALTED) return false;
     cpu68k_regs_state.stop = CPU68K_RUNNING;
+    // The acknowledge cycle tells the VDP which level was taken.
+    vdp_acknowledge_interrupt(level);
+    cpu68k_clocks += kInterruptClocks;
     const uint32_t saved = live.sr;
     const uint32_t old_pc = live.pc;
     if (!enter_supervisor()) return true;
     push_long(live.pc);
     push_word(saved);
     live.sr = (live.sr & ~(SR_T | SR_MASK)) | (static_cast<uint32_t>(level & 7) << 8);
-    jump_through(24 + static_cast<uint32_t>(level), 44);
+    jump_through(24 + static_cast<uint32_t>(level), kInterruptClocks);
     log_message(5, "AUTOVECTOR %d: %X -> %X", level, old_pc, live.pc);
     return true;
+}
+
+bool cpu68k_poll_interrupts() {
+    const uint32_t level = machine.cpu68k.ipl;
+    if (level == 0) return false;
+    if (level <= ((cpu68k_live_regs.sr >> 8) & 7) && level != 7) return false;
+    return cpu68k_interrupt(static_cast<int>(level));
+}
+
+void cpu68k_set_ipl(uint32_t level) {
+    const uint32_t old = machine.cpu68k.ipl;
+    machine.cpu68k.ipl = level;
+    if (level <= old) return;
+    if (level <= ((cpu68k_live_regs.sr >> 8) & 7) && level != 7) return;
+    // Between instructions the caller polls; raised by an instruction's own
+    // access, the level is seen after the next instruction.
+    if (!cpu68k_in_instruction()) return;
+    machine.cpu68k.ipl_delay = 1;
+    cpu68k_request_cut();
 }
 
 void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks) {

@@ -1,28 +1,33 @@
 // The line scheduler: five events at fixed cycle offsets of every line,
 // checked by the 68000 loop after every block, and the end-of-frame
 // sequence after the last line. Event clocks come from the line grid, so late
-// events never make the schedule drift.
+// events never make the schedule drift; a check fires every event that is
+// due, so a processor held for many lines (a DMA) finds the lines done.
 #include "machine/scheduler.h"
 #include "machine/machine.h"
 #include "sound/sound.h"
 
 namespace {
-constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};   // event 4: 30 cycles before the next line
-constexpr uint32_t kLastEventLead = 30;
-
 // When event k of `line` fires.
 uint32_t event_time(int k, int line) {
     if (k == 4) return frame_timing_line_start(frame_timing, line + 1) - kLastEventLead;
     return frame_timing_line_start(frame_timing, line) + kEventOffset[k];
 }
 
-// The frame's sound and (when drawn at once) picture, the Z80's frame
-// interrupt, the VDP's frame start, the Z80's clock reference, then the
-// clocks and the counter. The front end shows and plays the frame after.
+// Lines in a frame: one more in every other field of an interlaced picture
+// (the field that shows ODD).
+int frame_lines() {
+    const bool pal = machine.model.pal != 0;
+    if (!(vdp_state.vdp_regs[12] & 2)) return pal ? 313 : 262;
+    return (pal ? 312 : 262) + (vdp_state.odd_frame & 1);
+}
+
+// The frame's sound and (when drawn at once) picture, the VDP's frame start,
+// the clock references of the Z80 and the VDP, then the clocks and the
+// counter. The front end shows and plays the frame after.
 void end_of_frame() {
     if (whole_frame_render) vdp_render_frame(frame_buffer, kFrameWidth);
     sound_frame();
-    cpuz80_frame_interrupt();
     // The new frame's clocks count from this event, which lies a little
     // before the new frame's line 0.
     const uint32_t now = event_time(4, frame_timing.lines_per_frame - 1);
@@ -30,40 +35,101 @@ void end_of_frame() {
                           static_cast<uint32_t>(frame_timing.lines_per_frame * frame_timing.master_per_line) -
                           now * kMasterPer68k;
     cpuz80_frame_restart(now);
+    vdp_rebase(static_cast<int32_t>(now * kMasterPer68k));
     cpu68k_clocks -= now;
     vdp_frame_start();
+    frame_timing.lines_per_frame = frame_lines();
     frame_timing.frame += 1;
 }
 
-void event_start_of_line(int line) {
-    vdp_state_t& v = vdp_state;
-    v.hblank = 1;
-    if (line == 0) {
-        v.vblank = 0;
-        v.hint_counter = -1;
-        frame_timing.visible_lines = vdp_active_lines();   // V30 takes effect from a frame's start
-    }
-    if (v.line_regs[0] & 0x10) {
-        int32_t old = v.hint_counter;
-        v.hint_counter = old - 1;
-        if (old == 0) {
-            v.hint_counter = v.vdp_regs[10];
-            if (line < frame_timing.visible_lines) cpu68k_interrupt(4);
-        }
+// The vertical interrupt, just after the H counter wraps on the first line
+// of the vertical blank. The Z80's interrupt line goes low with it and is
+// held for one line.
+void event_vertical_interrupt(int line) {
+    if (line == frame_timing.visible_lines) {
+        vdp_state.vint_pending = 1;
+        vdp_update_interrupts();
+        cpuz80_interrupt_line(true);
+    } else if (line == frame_timing.visible_lines + 1) {
+        cpuz80_interrupt_line(false);
     }
 }
 
-void event_vertical_blank(int line) {
+// The horizontal interrupt counter, at the end of the line's active display:
+// counted down on the active lines and the first line after them (an
+// interrupt when it passes 0, and a reload), reloaded on every other line.
+void event_horizontal_counter(int line) {
     vdp_state_t& v = vdp_state;
-    if (line != frame_timing.visible_lines) return;
-    v.vblank = 1;
-    v.vint_pending = 1;
-    if (v.line_regs[1] & 0x20) cpu68k_interrupt(6);
+    if (line > frame_timing.visible_lines) {
+        v.hint_counter = v.vdp_regs[10];
+        return;
+    }
+    if (v.hint_counter > 0) {
+        v.hint_counter -= 1;
+        return;
+    }
+    v.hint_counter = v.vdp_regs[10];
+    v.hint_pending = 1;
+    vdp_update_interrupts();
+}
+
+void fire(int k, int line) {
+    switch (k) {
+    case 0:
+        if (line == 0) frame_timing.visible_lines = vdp_active_lines();   // V30 takes effect from a frame's start
+        break;
+    case 1:
+        vdp_latch_line_regs();
+        break;
+    case 2:
+        if (line < frame_timing.visible_lines) vdp_render_line(line);
+        break;
+    case 3:
+        event_vertical_interrupt(line);
+        break;
+    default:
+        event_horizontal_counter(line);
+        sound_line();   // this line's FM samples
+        frame_timing.line += 1;
+        if (frame_timing.line == frame_timing.lines_per_frame) end_of_frame();
+        break;
+    }
+}
+
+[[gnu::noinline]] void fire_due_events() {
+    const uint32_t frame = frame_timing.frame;
+    do {
+        const int k = frame_timing.next_event;
+        const int line = frame_timing.line;
+        frame_timing.next_event = (k + 1) % 5;
+        frame_timing.event_clock[k] = event_time(k, line + 1);
+        cpuz80_sync();   // the Z80 catches up before every event's work
+        fire(k, line);
+    } while (frame_timing.frame == frame && cpu68k_clocks >= frame_timing.event_clock[frame_timing.next_event]);
+    if (machine.cpu68k.ipl) cpu68k_poll_interrupts();   // most events raise nothing
 }
 }  // namespace
 
 uint32_t frame_timing_line_start(const frame_timing_t& t, int line) {
     return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
+}
+
+frame_beam frame_timing_beam_master(int64_t master) {
+    const frame_timing_t& t = frame_timing;
+    const int64_t rel = master - t.origin;
+    const int per_line = t.master_per_line;
+    if (rel < 0) {   // the frame before's last line
+        const int64_t pos = rel + per_line;
+        return {t.lines_per_frame - 1, static_cast<int32_t>(pos < 0 ? 0 : pos)};
+    }
+    int line = static_cast<int>(rel / per_line);
+    const int32_t pos = static_cast<int32_t>(rel - static_cast<int64_t>(line) * per_line);
+    if (line >= t.lines_per_frame) line = (line - t.lines_per_frame) % t.lines_per_frame;
+    return {line, pos};
+}
+
+frame_beam frame_timing_beam(uint32_t clock) {
+    return frame_timing_beam_master(static_cast<int64_t>(clock) * kMasterPer68k);
 }
 
 void frame_timing_restart() {
@@ -84,31 +150,6 @@ void frame_timing_reset() {
 }
 
 void scheduler_check() {
-    int k = frame_timing.next_event;
-    if (cpu68k_clocks < frame_timing.event_clock[k]) return;
-    int line = frame_timing.line;
-    frame_timing.next_event = (k + 1) % 5;
-    frame_timing.event_clock[k] = event_time(k, line + 1);
-    cpuz80_sync();   // the Z80 catches up before every event's work
-    switch (k) {
-    case 0:
-        event_start_of_line(line);
-        break;
-    case 1:
-        vdp_latch_line_regs();
-        if (line == 0) vdp_state.hint_counter = vdp_state.vdp_regs[10];
-        break;
-    case 2:
-        vdp_state.hblank = 0;
-        if (line < frame_timing.visible_lines) vdp_render_line(line);
-        break;
-    case 3:
-        event_vertical_blank(line);
-        break;
-    default:
-        sound_line();   // this line's FM samples
-        frame_timing.line += 1;
-        if (frame_timing.line == frame_timing.lines_per_frame) end_of_frame();
-        break;
-    }
+    if (cpu68k_clocks < frame_timing.event_clock[frame_timing.next_event]) return;
+    fire_due_events();
 }

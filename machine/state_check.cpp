@@ -19,6 +19,7 @@ constexpr int32_t kStepMost = 0x0FFFFFFF;     // the fastest envelope rate
 const char* check_cpu68k(const cpu68k_part& c) {
     if (c.regs.sr > 0xFFFF || c.regs.stop > 1) return "68000 status";
     if (c.clocks > kFrameCycles) return "68000 clock";
+    if (c.ipl > 7 || c.ipl_delay > 1) return "68000 interrupt lines";
     for (int i = 0x10000; i < static_cast<int>(sizeof c.ram); ++i)
         if (c.ram[i] != 0) return "68000 RAM padding";
     return nullptr;
@@ -27,8 +28,10 @@ const char* check_cpu68k(const cpu68k_part& c) {
 const char* check_z80(const cpuz80_part& z) {
     if (z.bank & ~0xFF8000u) return "Z80 bank";
     if (z.running > 1 || z.reset_held > 1) return "Z80 bus lines";
+    if (z.window_wait >= kMasterPerZ80) return "Z80 wait states";
     if (!within<int32_t>(z.sync_clock, -kFrameMaster, kFrameMaster)) return "Z80 clock";
-    if (z.core.im > 2 || z.core.iff > 3 || z.core.halted > 1 || z.core.int_pending > 1) return "Z80 registers";
+    if (z.core.im > 2 || z.core.iff > 3 || z.core.halted > 1 || z.core.int_pending > 1 || z.core.int_line > 1)
+        return "Z80 registers";
     return nullptr;
 }
 
@@ -41,9 +44,13 @@ const char* check_vdp(const vdp_state_t& v) {
         if (v.type > 0x3F) return "VDP access code";
     }
     if (v.ctrl_pending > 1 || v.ctrl_pending < 0) return "VDP command latch";
-    for (const int32_t flag : {v.vint_pending, v.collision, v.odd_frame, v.vblank, v.hblank, v.sprite_dot_overflow})
+    for (const int32_t flag : {v.vint_pending, v.hint_pending, v.collision, v.sprite_overflow, v.odd_frame,
+                               v.sprite_dot_overflow})
         if (flag != 0 && flag != 1) return "VDP status";
     if (!within<int32_t>(v.hint_counter, -1, 255)) return "VDP line counter";
+    // Port times count from the frame's start; a far one would hold the 68000 for ever.
+    for (const int32_t t : {v.fifo_done[0], v.fifo_done[1], v.fifo_done[2], v.fifo_done[3], v.port_free, v.dma_end})
+        if (!within<int32_t>(t, -1, kFrameMaster)) return "VDP port timing";
     for (const uint8_t d : v.cram_dirty)
         if (d > 1) return "VDP colour flags";
     return nullptr;
@@ -108,7 +115,9 @@ const char* check_timing(const machine_state& m) {
     const frame_timing_t& live = machine.timing;
     if (m.model.pal > 1 || m.model.japan > 1) return "console model";
     const bool pal = m.model.pal != 0;
-    if (t.lines_per_frame != (pal ? 313 : 262) || t.master_per_line != live.master_per_line ||
+    // An interlaced picture's fields alternate one line more and one fewer.
+    const int most = pal ? 313 : 263;
+    if (!within(t.lines_per_frame, most - 1, most) || t.master_per_line != live.master_per_line ||
         t.master_clock != (pal ? 53203424 : 53693100) || t.cpu_clock != t.master_clock / 7 ||
         t.frames_per_second != (pal ? 50 : 60))
         return "frame timing";

@@ -78,17 +78,24 @@ template <int N> uint32_t rom_fetch(uint32_t a) {
 }
 template <int N> void rom_store(uint32_t a, uint32_t) { invalid_store<kRom, N>(a); }
 
+// Every 68000 access to the Z80's side goes through the bus arbiter and
+// waits on the Z80's bus.
+constexpr uint32_t kZ80AreaWait = 1;
+inline void z80_area_wait(int accesses) { cpu68k_clocks += kZ80AreaWait * static_cast<uint32_t>(accesses); }
+
 // Z80 RAM, 8 KB at the start of the Z80's memory image, whatever the Z80's
 // bus state. The Z80's bus is 8 bits wide: a word reads the byte at its even
 // address in both halves and writes only its high byte there; a long is two
 // words (the second wraps within the 8 KB).
 template <int N> uint32_t z80_area_fetch(uint32_t a) {
+    z80_area_wait(N == 4 ? 2 : 1);
     const uint32_t o = (a - kZ80Base) & 0x1FFE;
     if constexpr (N == 1) return z80_ram[(a - kZ80Base) & 0x1FFF];
     else if constexpr (N == 2) return z80_ram[o] * 0x0101u;
     else return z80_ram[o] * 0x01010000u | z80_ram[(o + 2) & 0x1FFE] * 0x0101u;
 }
 template <int N> void z80_area_store(uint32_t a, uint32_t v) {
+    z80_area_wait(N == 4 ? 2 : 1);
     const uint32_t o = (a - kZ80Base) & 0x1FFE;
     if constexpr (N == 1) z80_ram[(a - kZ80Base) & 0x1FFF] = static_cast<uint8_t>(v);
     else if constexpr (N == 2) z80_ram[o] = static_cast<uint8_t>(v >> 8);
@@ -101,12 +108,14 @@ template <int N> void z80_area_store(uint32_t a, uint32_t v) {
 // FM chip ports: byte accesses at offsets 0-3 reach chip 0 (the offset's low
 // bits pick the address or data port of either bank); words and longs are refused.
 uint32_t yam_fetch_byte(uint32_t a) {
+    z80_area_wait(1);
     uint32_t o = a - kYamBase;
     if (o < 4) return static_cast<uint32_t>(ym2612_read(0, static_cast<int>(o)));
     return invalid_fetch<kYam, 1>(o);
 }
 template <int N> uint32_t yam_fetch(uint32_t a) { return invalid_fetch<kYam, N>(a - kYamBase); }
 void yam_store_byte(uint32_t a, uint32_t v) {
+    z80_area_wait(1);
     uint32_t o = a - kYamBase;
     if (o < 4) {
         ym2612_write(0, static_cast<int>(o), static_cast<int>(v & 0xFF));

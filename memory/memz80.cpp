@@ -15,6 +15,19 @@ memz80_tables memz80_map;
 
 namespace {
 
+// Every access to the 68000's side (the window, the VDP's PSG port) waits
+// for the 68000's bus: the Z80 about 3.3 cycles (50 master clocks) on
+// average, and the 68000 is off its bus while the access runs there.
+constexpr uint32_t kWindowWaitMaster = 50;
+constexpr uint32_t kWindowHolds68k = 11;
+void window_wait() {
+    uint32_t& owed = machine.z80.window_wait;
+    owed += kWindowWaitMaster;
+    z80_wait(static_cast<int32_t>(owed / kMasterPerZ80));
+    owed %= kMasterPerZ80;
+    cpu68k_clocks += kWindowHolds68k;
+}
+
 uint8_t ram_fetch(uint16_t a) { return z80_ram[a]; }
 void ram_store(uint16_t a, uint8_t v) { z80_ram[a] = v; }
 
@@ -53,6 +66,7 @@ uint8_t psg_fetch(uint16_t a) {
     return 0;
 }
 void psg_store(uint16_t a, uint8_t v) {
+    window_wait();
     if (a == 0x7F11) {
         psg_write(v);
         return;
@@ -62,8 +76,15 @@ void psg_store(uint16_t a, uint8_t v) {
 
 // The 32 KB window: z80_bank has only bits 15-23, so it is aligned.
 uint32_t window_address(uint16_t a) { return (z80_bank | (a - 0x8000u)) & 0xFFFFFF; }
-uint8_t window_fetch(uint16_t a) { return static_cast<uint8_t>(mem68k_fetch_byte(window_address(a))); }
-void window_store(uint16_t a, uint8_t v) { mem68k_store_byte(window_address(a), v); }
+
+uint8_t window_fetch(uint16_t a) {
+    window_wait();
+    return static_cast<uint8_t>(mem68k_fetch_byte(window_address(a)));
+}
+void window_store(uint16_t a, uint8_t v) {
+    window_wait();
+    mem68k_store_byte(window_address(a), v);
+}
 
 }  // namespace
 

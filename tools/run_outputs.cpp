@@ -48,10 +48,10 @@ bool run_write_dump(const char* dir) {
         text += line;
     }
     std::snprintf(line, sizeof line,
-                  "type=%u address=%04X ctrl_pending=%d vint_pending=%d collision=%d odd_frame=%d vblank=%d "
-                  "hblank=%d hint_counter=%d\nline=%d frame=%u\n",
-                  v.type, v.address, v.ctrl_pending, v.vint_pending, v.collision, v.odd_frame, v.vblank, v.hblank,
-                  v.hint_counter, frame_timing.line, frame_timing.frame);
+                  "type=%u address=%04X ctrl_pending=%d vint_pending=%d hint_pending=%d collision=%d "
+                  "sprite_overflow=%d odd_frame=%d hint_counter=%d\nline=%d frame=%u\n",
+                  v.type, v.address, v.ctrl_pending, v.vint_pending, v.hint_pending, v.collision, v.sprite_overflow,
+                  v.odd_frame, v.hint_counter, frame_timing.line, frame_timing.frame);
     text += line;
     ok = write_file(base + "registers.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size()) && ok;
     return ok;

@@ -16,12 +16,13 @@ struct vdp_state_t {
     uint16_t ctrl_first;
     uint32_t type;             // access code of the last command
     uint16_t address;          // wraps modulo 65536 on every advance
-    // Status flags (0 or 1) and the horizontal interrupt counter.
-    int32_t vint_pending;
-    int32_t collision;
-    int32_t odd_frame;
-    int32_t vblank;
-    int32_t hblank;
+    // Status flags and interrupt latches (0 or 1) and the horizontal
+    // interrupt counter. The blanking bits come from the beam's position.
+    int32_t vint_pending;      // F: set at the vertical interrupt, cleared by its acknowledge
+    int32_t hint_pending;      // set when the counter passes 0, cleared by its acknowledge
+    int32_t collision;         // cleared by a status read
+    int32_t sprite_overflow;   // a line had more sprites than it shows; cleared by a status read
+    int32_t odd_frame;         // the field: toggled every frame, shown in interlace modes
     int32_t hint_counter;
     // The VDP's own copy of the first four bytes (y, size, link) of each of
     // the 80 sprite entries, refreshed by VRAM writes into the attribute table
@@ -31,6 +32,15 @@ struct vdp_state_t {
     // The last drawn line had more sprite pixels than it could show: an x = 0
     // mask sprite then masks even as the first sprite of the next line.
     int32_t sprite_dot_overflow;
+    // The memory port's timing, in master clocks counted like cpu68k_clocks
+    // × 7 (moved back with it at every frame end). Writes wait in a
+    // four-entry FIFO for the access slots of the line; DMA takes the slots
+    // after them.
+    int32_t fifo_done[4];      // when each queued write is made, oldest first (past ones are gone)
+    int32_t port_free;         // when the port has made every write and DMA byte it was given
+    int32_t dma_end;           // when the DMA in progress writes its last byte
+    uint16_t hv_latch;         // the HV counter held while register 0 bit 1 is set
+    uint16_t pad0;
 };
 
 // Access codes of `type`.
@@ -67,6 +77,38 @@ void vdp_dma_copy();
 uint16_t vdp_read_status();
 uint16_t vdp_read_hv();
 void vdp_frame_start();
+// The frame's clocks count again from master clock `shift` of the frame.
+void vdp_rebase(int32_t shift);
+// The counters as read at a line (0 to lines_per_frame - 1) and at a master
+// clock of the line (0 to 3419), in the current modes.
+uint8_t vdp_v_counter(int line);
+uint8_t vdp_h_counter(int32_t pos);
+// The live HV counter at the 68000's clock (the latch not consulted).
+uint16_t vdp_hv_now();
+// The external interrupt input (TH of port 2, a light gun's): latches the HV
+// counter while register 0 bit 1 is set.
+void vdp_external_trigger();
+
+// Interrupts: the level the latches and enables request goes to the 68000's
+// lines; the 68000's acknowledge of a level clears that level's latch.
+void vdp_update_interrupts();
+void vdp_acknowledge_interrupt(int level);
+
+// The memory port's timing (video/vdp_fifo.cpp), at the 68000's cpu68k_now:
+// a data-port write queued in the FIFO (the 68000 waits while it is full),
+// a data-port read (waits for the FIFO and a slot), and the DMA lengths in
+// bytes written (a 68000 transfer holds the 68000 to its end; fill and copy
+// run beside it). Returns the status bits 9 (FIFO empty), 8 (full) and 1 (DMA).
+void vdp_fifo_write(bool vram);
+void vdp_fifo_read();
+void vdp_dma_memory_time(uint32_t slots);
+void vdp_dma_fill_time(uint32_t bytes);
+void vdp_dma_copy_time(uint32_t bytes);
+uint16_t vdp_port_status(int32_t master);
+// The master clock of the n-th (n >= 1) external access slot after `after`
+// in the current modes: 16 or 18 a line in active display, 167 or 205 in
+// blanking or with the display off.
+int32_t vdp_slot_after(int32_t after, uint32_t n);
 
 // The picture: rows of 320 bytes. Bits 0-5 colour index, 6 highlight,
 // 7 shadow. A frame has 224 lines, or 240 in V30 at 50 Hz; in double

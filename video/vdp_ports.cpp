@@ -1,7 +1,9 @@
 // The VDP's state and everything the 68000 does to it through the port page
 // at 0xC00000: the two-word command protocol, register writes, data-port
 // reads and writes of VRAM/CRAM/VSRAM, and the three transfers (memory to
-// VDP, fill, copy), all completed inside the port write that starts them.
+// VDP, fill, copy). Their data is written inside the port access that
+// starts them; how long they take, and how long the 68000 waits for them,
+// is the memory port's timing (vdp_fifo.cpp).
 #include "video/vdp.h"
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
@@ -45,11 +47,15 @@ void vdp_reset() {
     std::memset(V.sat_cache, 0, sizeof V.sat_cache);
     V.sprite_dot_overflow = 0;
     V.collision = 0;
+    V.sprite_overflow = 0;
     V.vint_pending = 0;
-    V.vblank = 0;
-    V.hblank = 0;
+    V.hint_pending = 0;
     V.odd_frame = 0;
     V.ctrl_pending = 0;
+    for (int32_t& done : V.fifo_done) done = -1;
+    V.port_free = V.dma_end = -1;
+    V.hv_latch = 0;
+    cpu68k_set_ipl(0);
     std::memset(V.cram_dirty, 1, sizeof V.cram_dirty);
     for (int i = 0; i < 64; ++i) {
         uint16_t c = static_cast<uint16_t>(((i & 7) << 9) | ((i & 7) << 5) | ((i & 7) << 1));
@@ -78,7 +84,10 @@ void vdp_write_ctrl(uint16_t w) {
             log_message(1, "%08X [VDP] Invalid register (%d)", pc(), index);
             return;
         }
+        const uint8_t old = V.vdp_regs[index];
         V.vdp_regs[index] = static_cast<uint8_t>(w);
+        if (index == 0 && (w & 2) && !(old & 2)) V.hv_latch = vdp_hv_now();
+        if (index <= 1) vdp_update_interrupts();   // the enables act at once
         return;
     }
     if (!V.ctrl_pending) {
@@ -142,6 +151,8 @@ void vdp_dma_memory(vdp_dest dest) {
         source = cartridge_image + src;
     }
     uint32_t d = V.address;
+    // The 68000 is held while the words go through the port's slots.
+    vdp_dma_memory_time(dest == VDP_DEST_VRAM ? 2 * len : len);
     switch (dest) {
     case VDP_DEST_VRAM:
         if (d + inc * len > 0x10000)
@@ -195,6 +206,7 @@ void vdp_dma_fill(uint16_t v) {
         a += inc;
     }
     V.address = static_cast<uint16_t>(a);
+    vdp_dma_fill_time(len);
 }
 
 void vdp_dma_copy() {
@@ -207,11 +219,13 @@ void vdp_dma_copy() {
         uint32_t s = src + k * inc;
         if (dst + k < 0x10000 && s < 0x10000) vdp_vram_store(dst + k, V.vram[s]);
     }
+    vdp_dma_copy_time(len);
 }
 
 // ---- data port -----------------------------------------------------------
 
 uint16_t vdp_read_data() {
+    vdp_fifo_read();
     uint32_t bound;
     const uint8_t* mem;
     switch (V.type) {
@@ -245,6 +259,7 @@ void complete_pending_command() {
 void vdp_write_data_word(uint16_t v) {
     log_message(6, "%08X [VDP] Store data word of %04X", pc(), v);
     complete_pending_command();
+    vdp_fifo_write(V.type == VDP_VRAM_WRITE || V.type == VDP_VRAM_DMA);
     uint32_t at = V.address & 0xFFFE;
     switch (V.type) {
     case VDP_VRAM_WRITE:
@@ -282,6 +297,7 @@ void vdp_write_data_word(uint16_t v) {
 void vdp_write_data_byte(uint8_t b) {
     log_message(6, "%08X [VDP] Store data byte of %02X", pc(), b);
     complete_pending_command();
+    vdp_fifo_write(V.type == VDP_VRAM_WRITE || V.type == VDP_VRAM_DMA);
     switch (V.type) {
     case VDP_VRAM_WRITE:
         log_message(2, "%08X [VDP] *** CHECK STOREDATA_BYTE OPERATION", pc());

@@ -211,7 +211,8 @@ struct sprite_list {
 // sprite (x = 0, screen x -128) hides the sprites after it, but only once a
 // sprite at another x has been found on the line, or when the line before
 // ran out of pixels; masked sprites still count. Records whether this line
-// ran out of pixels.
+// ran out of pixels, and sets the status's sprite overflow when one more
+// sprite than the limit lies on it.
 void collect_sprites(int line, bool dbl, sprite_list* list) {
     const bool h40 = (R[12] & 1) != 0;
     const int limit = h40 ? 20 : 16;
@@ -230,6 +231,10 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
         int h = static_cast<int>(size & 3) + 1;
         if (dbl) h *= 2;
         if (y <= line && line < y + 8 * h) {
+            if (on_line == limit) {   // one sprite more than the line shows
+                vdp_state.sprite_overflow = 1;
+                break;
+            }
             if (remaining == 0) {   // no pixels left: nothing after shows
                 overflow = true;
                 break;
@@ -252,7 +257,7 @@ void collect_sprites(int line, bool dbl, sprite_list* list) {
                 remaining = 0;
             }
             if (!masked) list->s[list->count++] = {(uint32_t{e[4]} << 8) | e[5], x, y, w, full_w, h};
-            if (++on_line == limit) break;   // later sprites cannot show on this line
+            ++on_line;   // past the limit, later sprites cannot show on this line
         }
         uint32_t link = c[3] & 0x7F;
         if (link == 0 || link >= total || visited == total) break;

@@ -89,7 +89,7 @@ static bool z80_in_slice = false;
 
 void cpuz80_sync() {
     if (z80_in_slice) return;
-    const int32_t now = static_cast<int32_t>(cpu68k_clocks * kMasterPer68k);
+    const int32_t now = static_cast<int32_t>(cpu68k_now() * kMasterPer68k);
     const int32_t d = now - z80_sync_clock;
     if (!z80_running || z80_reset_held) {
         // The time passes without the Z80.
@@ -110,8 +110,8 @@ void cpuz80_sync() {
     z80_sync_clock += e * static_cast<int32_t>(kMasterPerZ80);
 }
 
-void cpuz80_frame_interrupt() {
-    if (!z80_reset_held) z80_interrupt(0xFF);   // nothing drives the data bus: 0xFF
+void cpuz80_interrupt_line(bool asserted) {
+    z80_interrupt_line(asserted && !z80_reset_held, 0xFF);   // nothing drives the data bus: 0xFF
 }
 
 void cpuz80_frame_restart(uint32_t at) { z80_sync_clock -= static_cast<int32_t>(at * kMasterPer68k); }

@@ -16,6 +16,7 @@ struct cpuz80_part {
     uint32_t running;          // 1 while the 68000 does not request the Z80's bus
     uint32_t reset_held;       // 1 while the reset line is asserted
     int32_t sync_clock;        // master clocks (from cpu68k_clocks 0) up to which the Z80 has run
+    uint32_t window_wait;      // master clocks of window wait states not yet whole Z80 cycles
 };
 
 // Hands the core its wiring into the record (at start and after a state is
@@ -32,6 +33,8 @@ uint32_t cpuz80_bank_write(uint8_t value);
 // Whether the 68000 holds the Z80's bus: requested, and the Z80 out of reset.
 bool cpuz80_bus_held();
 void cpuz80_sync();
-void cpuz80_frame_interrupt();
+// The VDP's interrupt line to the Z80: held from the vertical interrupt for
+// one line; the Z80 takes it (again) whenever it accepts interrupts meanwhile.
+void cpuz80_interrupt_line(bool asserted);
 // The frame's clocks start again at the 68000's cycle `at`.
 void cpuz80_frame_restart(uint32_t at);

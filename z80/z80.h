@@ -63,6 +63,7 @@ struct z80_cpu {
     uint8_t ei_delay;                     // no interrupt is taken before the next instruction
     uint8_t int_pending;
     uint8_t int_vector;                   // data-bus byte latched with a pending request
+    uint8_t int_line;                     // the /INT line is held: a request again after each acceptance
 };
 static_assert(std::endian::native == std::endian::little, "z80_cpu::af overlays f and a");
 
@@ -99,6 +100,13 @@ void z80_reset();
 uint32_t z80_execute(int32_t budget);
 int32_t z80_interrupt(uint8_t vector);
 void z80_clear_interrupt();
+// The /INT line as a level: while it is held, every time the chip accepts
+// the interrupt it is requested again (taken once IFF1 is set again);
+// releasing it drops a request not yet taken.
+void z80_interrupt_line(bool asserted, uint8_t vector);
 int32_t z80_nmi();
 int32_t z80_elapsed(uint32_t clear);
+// Wait states of the access a handler is making: the slice runs that many
+// cycles fewer (outside a slice they are counted as run).
+void z80_wait(int32_t cycles);
 int32_t z80_end_slice();

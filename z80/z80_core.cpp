@@ -68,7 +68,7 @@ int32_t accept(z80_live& z, uint8_t vector) {
     if (z.p_at == z.m1) z.f &= static_cast<uint8_t>(~Z80_FPV);   // right after LD A,I/R
     z.halted = 0;
     z.iff = 0;
-    z.int_pending = 0;
+    z.int_pending = z.int_line;
     ++z.m1;
     z80_push_image(z, z.pc);
     int32_t cost = 13;
@@ -242,6 +242,14 @@ void z80_clear_interrupt() {
     z80_ctx.int_pending = 0;
 }
 
+void z80_interrupt_line(bool asserted, uint8_t vector) {
+    context_from_slice();
+    context_touched();
+    z80_ctx.int_line = asserted ? 1 : 0;
+    if (asserted) z80_interrupt(vector);
+    else z80_ctx.int_pending = 0;
+}
+
 // NMI: IFF1 cleared, IFF2 kept for RETN.
 int32_t z80_nmi() {
     context_from_slice();
@@ -256,6 +264,11 @@ int32_t z80_nmi() {
     store(z);
     add_cycles(11);
     return 0;
+}
+
+void z80_wait(int32_t cycles) {
+    if (running) running->remaining -= cycles;
+    else add_cycles(cycles);
 }
 
 int32_t z80_elapsed(uint32_t clear) {

@@ -33,6 +33,7 @@ start:  move.w  #0x2700, sr
         bsr     put_str
         move.w  #0x8164, VDP_CTRL       | display on, vertical interrupt on
         move.w  #0x2300, sr
+        clr.l   vints                   | a vertical interrupt pending from before the enable came at once
 
 main:   stop    #0x2300
         move.w  VDP_HV, d2              | where the wake-up came

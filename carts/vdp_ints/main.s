@@ -4,8 +4,9 @@
 | and every horizontal interrupt steps it to the next colour, drawing bands
 | 16 lines high. Each horizontal interrupt stores the HV counter it reads
 | in a table at 0xFF0010 (word k for the k-th interrupt of the frame); the
-| vertical interrupt count is at 0xFF0000, and the status word read in the
-| vertical interrupt at 0xFF0008.
+| vertical interrupt count is at 0xFF0000, the number of horizontal
+| interrupts in the frame before at 0xFF0004, and the status word read in
+| the vertical interrupt at 0xFF0008.
         .include "common.inc"
         cart_vectors hint=hint, vint=vint
         cart_header "VELMORA VDP INTERRUPTS"
@@ -32,6 +33,7 @@ hint:   move.w  VDP_HV, (a5)+
 
 vint:   move.w  VDP_CTRL, status_seen
         addq.l  #1, vblank_count
+        move.w  d5, hints_seen
         moveq   #0, d5
         move.w  #0x8700, VDP_CTRL
         lea     hv_table, a5
@@ -41,7 +43,8 @@ default_handler:
         rte
 
         .bss
-        .long   0                       | 0xFF0004
+hints_seen:     .word 0                 | 0xFF0004: horizontal interrupts in the last frame
+        .word   0
 status_seen:    .word 0                 | 0xFF0008
         .word   0, 0, 0
 hv_table:       .space 64               | 0xFF0010

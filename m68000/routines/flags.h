@@ -69,7 +69,9 @@ constexpr uint32_t kSrBits = 0xA71F;
 constexpr uint32_t kCcrBits = 0x1F;
 
 // Writes the status register (its implemented bits); a change of S swaps A7
-// with the other mode's stack pointer so that A7 stays the active one.
+// with the other mode's stack pointer so that A7 stays the active one. A
+// mask that now lets a pending interrupt through ends the block, so that it
+// is taken after this instruction.
 CPU68K_INLINE void set_sr(uint32_t value) {
     value &= kSrBits;
     if ((cpu68k_live_regs.sr ^ value) & SR_S) {
@@ -78,6 +80,10 @@ CPU68K_INLINE void set_sr(uint32_t value) {
         cpu68k_regs_state.sp_other = t;
     }
     cpu68k_live_regs.sr = value;
+    const uint32_t level = machine.cpu68k.ipl;
+    if (level > ((value >> 8) & 7) || level == 7) [[unlikely]] {
+        if (level != 0) cpu68k_request_cut();
+    }
 }
 // The condition codes: X N Z V C, bits 0-4 (5-7 read 0).
 CPU68K_INLINE void set_ccr(uint32_t value) {

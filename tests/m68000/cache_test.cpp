@@ -228,6 +228,8 @@ TEST_F(Cache, StopIdlesUntilAnInterruptAboveTheMask) {
     flat_memory::put_words(0x200, {0x4E72, 0x2300, ADDQ1_D1, 0x60F8});   // STOP #0x2300; ADDQ; BRA back
     const uint8_t saved_reg1 = vdp_state.vdp_regs[1];
     vdp_state.vdp_regs[1] = 0x20;                                // vertical interrupt on
+    vdp_state.vint_pending = 0;                                  // none left from before
+    vdp_update_interrupts();
     run_frame(0x200);
     EXPECT_EQ(frame_timing.frame, 1u);
     run_frame(cpu68k_regs_state.pc);
@@ -255,9 +257,9 @@ TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     EXPECT_LT(cpu68k_clocks, 12u);   // what the last block ran past the frame's last event
     EXPECT_EQ(frame_timing.line, 0);
     // A frame's worth of cycles in blocks of 12: 262 lines of 3420 master
-    // clocks, 7 to a 68000 cycle, up to the last event 30 cycles before the end.
+    // clocks, 7 to a 68000 cycle, up to the last event a little before the end.
     const int blocks = ran_plain[NOP] + ran_flags[NOP];
-    const int frame_cycles = 262 * 3420 / 7 - 30;
+    const int frame_cycles = 262 * 3420 / 7 - static_cast<int>(kLastEventLead);
     EXPECT_GE(blocks * 12, frame_cycles);
     EXPECT_LT(blocks * 12, frame_cycles + 12);
     EXPECT_EQ(cpu68k_regs_state.pc, 0x200u);

@@ -178,15 +178,17 @@ TEST_F(VdpTest, ResetState) {
     reg(1, 0x64);
     command(VDP_VRAM_WRITE, 0x0123);
     vdp_state.vint_pending = vdp_state.collision = vdp_state.odd_frame = 1;
-    vdp_state.vblank = vdp_state.hblank = vdp_state.ctrl_pending = 1;
+    vdp_state.hint_pending = vdp_state.sprite_overflow = vdp_state.ctrl_pending = 1;
+    vdp_state.dma_end = vdp_state.port_free = 5000;
     vdp_state.vram[100] = 1;
     vdp_state.hint_counter = 7;
     vdp_reset();
     EXPECT_EQ(vdp_state.vdp_regs[1], 0);
     EXPECT_EQ(vdp_state.vram[100], 0);
-    EXPECT_EQ(vdp_state.vint_pending + vdp_state.collision + vdp_state.odd_frame + vdp_state.vblank +
-                  vdp_state.hblank + vdp_state.ctrl_pending,
+    EXPECT_EQ(vdp_state.vint_pending + vdp_state.collision + vdp_state.odd_frame + vdp_state.hint_pending +
+                  vdp_state.sprite_overflow + vdp_state.ctrl_pending,
               0);
+    EXPECT_EQ(vdp_read_status() & 0x0302, 0x0200);   // FIFO empty, no DMA
     EXPECT_EQ(vdp_state.hint_counter, 7);   // left alone
     EXPECT_EQ(vdp_state.address, 0x0123);
     for (int i = 0; i < 64; ++i) {

@@ -7,6 +7,7 @@
 #include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
+#include "z80/cpuz80.h"
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "present/present.h"
@@ -21,6 +22,8 @@ protected:
         cpu68k_reset();
         VdpTest::SetUp();
         frame_timing.line = 0;
+        frame_timing.frame = 0;
+        vdp_state.hint_counter = 0;   // a reset leaves it as it was
         cpu68k_clocks = 0;
         open_cpu();
     }
@@ -59,7 +62,6 @@ protected:
 
 TEST_F(SchedulerTest, FirstCheckFiresEventZero) {
     scheduler_check();
-    EXPECT_EQ(vdp_state.hblank, 1);
     EXPECT_EQ(frame_timing.next_event, 1);
     EXPECT_EQ(frame_timing.event_clock[0], 488u);   // line 1 starts at 3420 / 7
     scheduler_check();   // event 1 is due at 36
@@ -72,70 +74,86 @@ TEST_F(SchedulerTest, FirstCheckFiresEventZero) {
     EXPECT_EQ(frame_timing.next_event, 2);
 }
 
-TEST_F(SchedulerTest, ALateCheckFiresOneEventWithoutDrift) {
-    cpu68k_clocks = 1000;   // a long block passed events 0-4 of line 0 and more
+// A processor held for a long time (a DMA) finds every event it passed
+// fired at once, on the line grid.
+TEST_F(SchedulerTest, ALateCheckFiresEveryDueEventWithoutDrift) {
+    cpu68k_clocks = 1000;   // past line 0, line 1 and event 0 of line 2 (977)
     scheduler_check();
+    EXPECT_EQ(frame_timing.line, 2);
     EXPECT_EQ(frame_timing.next_event, 1);
-    EXPECT_EQ(frame_timing.event_clock[0], 488u);
-    for (int k = 1; k < 5; ++k) scheduler_check();
-    EXPECT_EQ(frame_timing.line, 1);
-    // Line 1 at 3420 / 7 = 488 4/7, line 2 at 977 1/7: the fractions carry.
-    const uint32_t expected[5] = {488, 524, 562, 600, 947};
+    // Line 2 at 6840 / 7 = 977 1/7, line 3 at 1465 5/7: the fractions carry.
+    const uint32_t expected[5] = {1465, 1013, 1051, 1089, 1453};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
 }
 
 TEST_F(SchedulerTest, EventsOfALine) {
     vdp_state.vdp_regs[7] = 0x22;
     EXPECT_EQ(step(), 0);
-    EXPECT_EQ(vdp_state.hblank, 1);
     EXPECT_EQ(vdp_state.line_regs[7], 0);
     EXPECT_EQ(step(), 1);
     EXPECT_EQ(vdp_state.line_regs[7], 0x22);   // latched at event 1
     std::memset(frame_buffer, 0xEE, kFrameWidth);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(vdp_state.hblank, 0);
     EXPECT_EQ(frame_buffer[0], 0x22);          // line 0 drawn (display off: background)
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(step(), 4);
+    EXPECT_EQ(cpu68k_clocks, 488u - kLastEventLead);   // the end of line 0's active display
     EXPECT_EQ(frame_timing.line, 1);
 }
 
-struct hint_case {
-    int reg10;
-    int first;
-    int period;
-};
+// The counter counts down on lines 0-224 and is reloaded on every later
+// line, so each frame starts alike: with register 10 = N an interrupt ends
+// lines N, 2N + 1, ... up to line 224.
 TEST_F(SchedulerTest, HorizontalInterruptLines) {
-    const hint_case cases[] = {{0, 1, 1}, {2, 3, 3}, {9, 10, 10}, {223, 224, 224}};
-    for (const hint_case& c : cases) {
+    const int cases[] = {0, 1, 2, 15, 223, 224, 225, 255};
+    for (int reg10 : cases) {
         vdp_state.vdp_regs[0] = 0x10;
-        vdp_state.line_regs[0] = 0x10;
-        vdp_state.vdp_regs[10] = static_cast<uint8_t>(c.reg10);
+        vdp_state.vdp_regs[10] = static_cast<uint8_t>(reg10);
+        run_frame(nullptr, nullptr);   // the frame before reloads the counter
         std::vector<int> lines;
         run_frame(&lines, nullptr);
         std::vector<int> expected;
-        for (int line = c.first; line < 224; line += c.period) expected.push_back(line);
-        EXPECT_EQ(lines, expected) << "register 10 = " << c.reg10;
+        for (int line = reg10; line <= 224; line += reg10 + 1) expected.push_back(line);
+        EXPECT_EQ(lines, expected) << "register 10 = " << reg10;
+        if (reg10 == 0) {
+            EXPECT_EQ(lines.size(), 225u);
+        }
     }
 }
 
-TEST_F(SchedulerTest, HintCounterWithRegister10Zero) {
+// A new register 10 is taken at the next reload: when the counter passes 0.
+TEST_F(SchedulerTest, NewCounterValueTakesEffectAtTheReload) {
     vdp_state.vdp_regs[0] = 0x10;
-    vdp_state.line_regs[0] = 0x10;
-    vdp_state.hint_counter = 5;
-    step();
-    EXPECT_EQ(vdp_state.hint_counter, -2);   // set to -1, then decremented
-    step();
-    EXPECT_EQ(vdp_state.hint_counter, 0);    // loaded at event 1 of line 0
-    // From line 224 on the counter still counts and reloads, with no interrupt.
-    while (frame_timing.line < 230) step();
-    EXPECT_EQ(vdp_state.hint_counter, 0);
+    vdp_state.vdp_regs[10] = 9;
+    run_frame(nullptr, nullptr);
+    std::vector<int> lines;
+    uint32_t frame = frame_timing.frame;
+    while (frame_timing.frame == frame) {
+        const int line = frame_timing.line;
+        log_capture::clear();
+        step();
+        if (count_log(5, "AUTOVECTOR 4") > 0) lines.push_back(line);
+        if (line == 5) vdp_state.vdp_regs[10] = 3;
+    }
+    // The first reload is at line 9; from then on every 4 lines.
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<int>(lines.begin(), lines.begin() + 4), (std::vector<int>{9, 13, 17, 21}));
 }
 
-TEST_F(SchedulerTest, HintCounterStandsStillWhileDisabled) {
-    vdp_state.vdp_regs[10] = 3;
-    while (frame_timing.line < 5) step();
-    EXPECT_EQ(vdp_state.hint_counter, 3);
+// With horizontal interrupts disabled the latch is still set; enabling them
+// later asserts the interrupt at once.
+TEST_F(SchedulerTest, HorizontalLatchWithInterruptDisabled) {
+    vdp_state.vdp_regs[10] = 0;
+    log_capture::clear();
+    while (frame_timing.line < 3) step();
+    EXPECT_EQ(count_log(5, "AUTOVECTOR 4"), 0);
+    EXPECT_EQ(vdp_state.hint_pending, 1);
+    EXPECT_EQ(machine.cpu68k.ipl, 0u);
+    vdp_write_ctrl(0x8010);
+    EXPECT_EQ(machine.cpu68k.ipl, 4u);
+    EXPECT_TRUE(cpu68k_poll_interrupts());
+    EXPECT_EQ(vdp_state.hint_pending, 0);   // the acknowledge cleared it
+    EXPECT_EQ(machine.cpu68k.ipl, 0u);
 }
 
 // Line 224 starts at 224 * 3420 / 7 = 109440 in the first frame (later
@@ -157,13 +175,57 @@ TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
         EXPECT_EQ(vdp_state.vint_pending, 0);
         cpu68k_clocks = at;
         scheduler_check();
-        EXPECT_EQ(vdp_state.vint_pending, 1);
-        EXPECT_EQ(vdp_state.vblank, 1);
         EXPECT_EQ(count_log(5, "AUTOVECTOR 6"), enabled) << enabled;
+        // Taken: acknowledged, so cleared; else it stays pending.
+        EXPECT_EQ(vdp_state.vint_pending, enabled ? 0 : 1);
         open_cpu();
         run_frame(nullptr, nullptr);
         vdp_state.vint_pending = 0;
     }
+}
+
+// A vertical interrupt that comes while the mask holds it off is taken when
+// the mask drops, or when the interrupt is enabled later.
+TEST_F(SchedulerTest, PendingVerticalInterruptTakenWhenAllowed) {
+    vdp_state.vdp_regs[1] = 0x20;
+    cpu68k_live_regs.sr = 0x2700;
+    while (frame_timing.line < 226) {
+        step();
+        cpu68k_live_regs.sr = 0x2700;
+    }
+    EXPECT_EQ(vdp_state.vint_pending, 1);
+    EXPECT_EQ(machine.cpu68k.ipl, 6u);
+    log_capture::clear();
+    cpu68k_live_regs.sr = 0x2500;
+    const uint32_t before = cpu68k_clocks;
+    EXPECT_TRUE(cpu68k_poll_interrupts());
+    EXPECT_EQ(cpu68k_clocks - before, 44u);   // the interrupt's processing time
+    EXPECT_EQ(count_log(5, "AUTOVECTOR 6"), 1);
+    EXPECT_EQ(vdp_state.vint_pending, 0);
+    EXPECT_FALSE(cpu68k_poll_interrupts());
+}
+
+// The Z80's interrupt line is held from the vertical interrupt for one line.
+TEST_F(SchedulerTest, Z80InterruptLineHeldForOneLine) {
+    cpuz80_reset();
+    z80_reset_held = 0;
+    z80_running = 0;   // the 68000 holds its bus: the request is latched, not taken
+    auto line_held = [] {
+        z80_context c;
+        z80_get_context(&c);
+        return c.int_line;
+    };
+    while (frame_timing.line < 224) step();
+    EXPECT_EQ(line_held(), 0);
+    while (frame_timing.next_event != 4) step();
+    EXPECT_EQ(line_held(), 1);
+    while (frame_timing.line < 225 || frame_timing.next_event != 3) step();
+    EXPECT_EQ(line_held(), 1);
+    step();   // event 3 of line 225: one line later
+    EXPECT_EQ(line_held(), 0);
+    z80_context c;
+    z80_get_context(&c);
+    EXPECT_EQ(c.int_pending, 0);   // not taken in time: gone
 }
 
 TEST_F(SchedulerTest, EndOfFrame) {
@@ -173,16 +235,55 @@ TEST_F(SchedulerTest, EndOfFrame) {
     EXPECT_EQ(vints, std::vector<int>{224});
     EXPECT_EQ(frame_timing.frame, 1u);
     EXPECT_EQ(frame_timing.line, 0);
-    // The clocks count again from the frame's last event, 30 cycles and a
+    // The clocks count again from the frame's last event, 12 cycles and a
     // fraction before line 0: 262 * 3420 master clocks, 896040 = 7 * 128005 + 5.
     EXPECT_EQ(cpu68k_clocks, 0u);
-    EXPECT_EQ(frame_timing.origin, 215u);
+    EXPECT_EQ(frame_timing.origin, 89u);
     EXPECT_EQ(frame_timing.next_event, 0);
-    EXPECT_EQ(frame_timing.event_clock[0], 30u);
+    EXPECT_EQ(frame_timing.event_clock[0], 12u);
     EXPECT_EQ(vdp_state.odd_frame, 1);
-    EXPECT_EQ(vdp_state.vblank, 1);   // cleared by event 0 of line 0
-    step();
-    EXPECT_EQ(vdp_state.vblank, 0);
+}
+
+// Interlaced, every other field has one line more (the one with ODD set).
+TEST_F(SchedulerTest, InterlacedFieldsAlternateInLength) {
+    for (int pal = 0; pal < 2; ++pal) {
+        machine_set_model(console_model{0, static_cast<uint8_t>(pal)});
+        vdp_reset();
+        frame_timing.line = 0;
+        cpu68k_clocks = 0;
+        vdp_state.vdp_regs[12] = 0x02;
+        std::vector<int> lines;
+        for (int f = 0; f < 4; ++f) {
+            run_frame(nullptr, nullptr);
+            lines.push_back(frame_timing.lines_per_frame);
+        }
+        const int base = pal ? 312 : 262;
+        EXPECT_EQ(lines, (std::vector<int>{base + 1, base, base + 1, base})) << pal;
+        vdp_state.vdp_regs[12] = 0;
+        run_frame(nullptr, nullptr);
+        EXPECT_EQ(frame_timing.lines_per_frame, pal ? 313 : 262);
+    }
+    machine_set_model(console_model{});
+    vdp_reset();
+}
+
+TEST_F(SchedulerTest, BeamFromTheClock) {
+    struct beam_case {
+        uint32_t clock;
+        int line;
+        int32_t pos;
+    };
+    frame_timing.origin = 89;   // a later frame's: line 0 at master clock 89
+    const beam_case cases[] = {
+        {0, 261, 3420 - 89}, {12, 261, 3420 - 5}, {13, 0, 2}, {501, 0, 3418}, {502, 1, 5},
+        {13 + 224 * 3420 / 7, 224, 2}, {128019, 0, 4},   // past the frame's end: the next one's line 0
+    };
+    for (const beam_case& c : cases) {
+        const frame_beam b = frame_timing_beam(c.clock);
+        EXPECT_EQ(b.line, c.line) << c.clock;
+        EXPECT_EQ(b.pos, c.pos) << c.clock;
+    }
+    frame_timing.origin = 0;
 }
 
 // Presentation after the frame, as the main loop does it, with a headless display.

@@ -1,104 +1,251 @@
-// The status word, the HV counter and the frame start.
+// The status word, the H and V counters, the HV latch, the interrupt latches
+// and the frame start, read at the 68000's clock (between instructions:
+// cpu68k_clocks).
 #include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "machine/scheduler.h"
 
 namespace {
 
-TEST_F(VdpTest, StatusReadClearsVintAndCollision) {
-    vdp_state.vblank = 1;
-    vdp_state.vint_pending = 1;
-    EXPECT_EQ(vdp_read_status(), 0x0088);
-    EXPECT_EQ(vdp_read_status(), 0x0008);
-    EXPECT_EQ(count_log(5, "STATUS READ 88"), 1);
-}
-
-TEST_F(VdpTest, StatusBitsOfEveryFlag) {
-    struct flag_case {
-        int32_t vdp_state_t::*field;
-        uint16_t bit;
-        bool cleared_by_read;
-    };
-    const flag_case cases[] = {
-        {&vdp_state_t::vint_pending, 0x80, true}, {&vdp_state_t::collision, 0x20, true},
-        {&vdp_state_t::odd_frame, 0x10, false},   {&vdp_state_t::vblank, 0x08, false},
-        {&vdp_state_t::hblank, 0x04, false},
-    };
-    for (const flag_case& c : cases) {
-        vdp_reset();
-        vdp_state.*c.field = 1;
-        EXPECT_EQ(vdp_read_status(), c.bit);
-        EXPECT_EQ(vdp_read_status(), c.cleared_by_read ? 0 : c.bit);
+class StatusTest : public VdpTest {
+protected:
+    void SetUp() override {
+        machine_set_model(console_model{});
+        VdpTest::SetUp();
+        cpu68k_clocks = 0;
     }
-    vdp_state.vint_pending = vdp_state.collision = vdp_state.odd_frame = vdp_state.vblank = vdp_state.hblank = 1;
-    EXPECT_EQ(vdp_read_status(), 0x00BC);   // never bits 0, 1, 6, 8 or 9
+    void TearDown() override {
+        machine_set_model(console_model{});
+        vdp_reset();
+        cpu68k_clocks = 0;
+    }
+    // Puts the 68000's clock at the first cycle at or after master clock
+    // `pos` of `line` (up to 6 clocks later).
+    static void at(int line, int32_t pos) {
+        const uint32_t master = frame_timing.origin + static_cast<uint32_t>(line * 3420 + pos);
+        cpu68k_clocks = (master + 6) / 7;
+    }
+};
+
+TEST_F(StatusTest, VCounterSequences) {
+    struct v_case {
+        bool pal, v30;
+        int reg12;
+        int lines;
+        std::vector<std::pair<int, int>> line_value;
+    };
+    const v_case cases[] = {
+        {false, false, 0, 262, {{0, 0x00}, {0xEA, 0xEA}, {0xEB, 0xE5}, {261, 0xFF}}},
+        {false, true, 0, 262, {{0xEB, 0xEB}, {255, 0xFF}, {256, 0x00}, {261, 0x05}}},   // no room: no jump
+        {true, false, 0, 313, {{0xFF, 0xFF}, {0x102, 0x02}, {0x103, 0xCA}, {312, 0xFF}}},
+        {true, true, 0, 313, {{0x10A, 0x0A}, {0x10B, 0xD2}, {312, 0xFF}}},
+        // The fields of an interlaced picture: the last line is always 0xFF,
+        // so the longer field's jump lands one lower.
+        {false, false, 0, 263, {{0xEA, 0xEA}, {0xEB, 0xE4}, {262, 0xFF}}},
+        {true, false, 0, 312, {{0x102, 0x02}, {0x103, 0xCB}, {311, 0xFF}}},
+    };
+    for (const v_case& c : cases) {
+        machine_set_model(console_model{0, static_cast<uint8_t>(c.pal)});
+        vdp_reset();
+        reg(1, c.v30 ? 0x0C : 0x04);
+        reg(12, c.reg12);
+        frame_timing.lines_per_frame = c.lines;
+        for (auto [line, value] : c.line_value)
+            EXPECT_EQ(vdp_v_counter(line), value) << "pal " << c.pal << " v30 " << c.v30 << " lines " << c.lines
+                                                  << " line " << line;
+    }
 }
 
-TEST_F(VdpTest, StatusReadLeavesAPendingCommand) {
+// Interlace mode 1 shows the internal counter's bit 8 in bit 0; mode 3 the
+// doubled count with its bit 8 in bit 0.
+TEST_F(StatusTest, VCounterInInterlace) {
+    struct i_case {
+        int reg12;
+        int line;
+        int value;
+    };
+    const i_case cases[] = {
+        {0x02, 0x10, 0x10}, {0x02, 0x11, 0x10}, {0x02, 0xEB, 0xE5},   // 0x1E5: bit 8 into bit 0
+        {0x06, 0x10, 0x20}, {0x06, 0x11, 0x22}, {0x06, 0x80, 0x01}, {0x06, 0xEB, 0xCB},
+    };
+    for (const i_case& c : cases) {
+        reg(12, c.reg12);
+        EXPECT_EQ(vdp_v_counter(c.line), c.value) << std::hex << c.reg12 << " " << c.line;
+    }
+}
+
+TEST_F(StatusTest, HCounterAcrossTheLine) {
+    struct h_case {
+        bool h40;
+        int32_t pos;
+        int value;
+    };
+    const h_case cases[] = {
+        // 40 cells: 0xA5 where the line (and the V counter) starts, 0xB6 then
+        // the jump to 0xE4, 0x00 at the active display's first pixel.
+        {true, 0, 0xA5}, {true, 279, 0xB6}, {true, 280, 0xE4}, {true, 779, 0xFF}, {true, 780, 0x00},
+        {true, 780 + 2559, 0x9F}, {true, 3419, 0xA4},
+        // 32 cells: 0x85, 0x93 then 0xE9, 0x00 at 760.
+        {false, 0, 0x85}, {false, 299, 0x93}, {false, 300, 0xE9}, {false, 759, 0xFF}, {false, 760, 0x00},
+        {false, 760 + 2559, 0x7F}, {false, 3419, 0x84},
+    };
+    for (const h_case& c : cases) {
+        reg(12, c.h40 ? 0x81 : 0);
+        EXPECT_EQ(vdp_h_counter(c.pos), c.value) << c.h40 << " " << c.pos;
+    }
+    // Each mode counts through its values once a line.
+    for (bool h40 : {false, true}) {
+        reg(12, h40 ? 0x81 : 0);
+        int steps = 0, last = -1;
+        for (int32_t pos = 0; pos < 3420; ++pos) {
+            const int h = vdp_h_counter(pos);
+            if (h != last) ++steps;
+            last = h;
+        }
+        EXPECT_EQ(steps, h40 ? 211 : 171) << h40;
+    }
+}
+
+TEST_F(StatusTest, HvReadFollowsTheBeam) {
+    reg(12, 0x81);
+    at(100, 780);
+    EXPECT_EQ(vdp_read_hv(), 0x6400);
+    EXPECT_EQ(vdp_fetch_byte(0xC00008), 0x64u);
+    at(100, 780 + 800);
+    EXPECT_EQ(vdp_fetch_byte(0xC00009), 0x32u);   // pixel 100
+    at(230, 0);
+    EXPECT_EQ(vdp_fetch_word(0xC00008), 0xE6A5u);
+}
+
+// With register 0 bit 1 set the counter holds what it showed when the bit
+// was set, until the external input latches it again.
+TEST_F(StatusTest, HvLatch) {
+    reg(12, 0x81);
+    at(50, 800);
+    reg(0, 0x02);
+    const uint16_t held = vdp_read_hv();
+    EXPECT_EQ(held, 0x3201);
+    at(120, 1000);
+    EXPECT_EQ(vdp_read_hv(), held);
+    vdp_external_trigger();
+    EXPECT_EQ(vdp_read_hv(), 0x780E);
+    reg(0, 0x00);
+    EXPECT_EQ(vdp_read_hv(), 0x780E);   // live again, at the same place
+    at(121, 1000);
+    EXPECT_EQ(vdp_read_hv(), 0x790D);
+    vdp_external_trigger();   // ignored while the latch is off
+    reg(0, 0x02);
+    EXPECT_EQ(vdp_read_hv(), 0x790D);
+}
+
+TEST_F(StatusTest, BlankingBitsFromThePosition) {
+    struct blank_case {
+        int reg1, reg12;
+        int line;
+        int32_t pos;
+        uint16_t bits;   // VB and HB
+    };
+    const blank_case cases[] = {
+        {0x44, 0x81, 100, 1000, 0x0},  {0x44, 0x81, 100, 223, 0x0},  {0x44, 0x81, 100, 224, 0x4},
+        {0x44, 0x81, 100, 870, 0x4},   {0x44, 0x81, 100, 876, 0x0},  {0x44, 0x00, 100, 279, 0x0},
+        {0x44, 0x00, 100, 280, 0x4},   {0x44, 0x00, 100, 880, 0x0},  {0x44, 0x81, 223, 3400, 0x0},
+        {0x44, 0x81, 224, 0, 0x8},     {0x44, 0x81, 261, 1000, 0x8}, {0x44, 0x81, 0, 1000, 0x0},
+        {0x04, 0x81, 100, 1000, 0x8},   // display off: vertical blanking all the time
+        {0x4C, 0x81, 230, 1000, 0x8},   // V30 at 60 Hz: still 224 lines shown
+    };
+    for (const blank_case& c : cases) {
+        reg(1, c.reg1);
+        reg(12, c.reg12);
+        at(c.line, c.pos);
+        EXPECT_EQ(vdp_read_status() & 0x0C, c.bits) << c.line << " " << c.pos << " r1 " << c.reg1;
+    }
+}
+
+TEST_F(StatusTest, StatusFlags) {
+    // F stays until the acknowledge; sprite overflow and collision clear on read.
+    vdp_state.vint_pending = 1;
+    vdp_state.collision = 1;
+    vdp_state.sprite_overflow = 1;
+    reg(1, 0x44);
+    at(10, 1000);
+    EXPECT_EQ(vdp_read_status(), 0x02E0);   // FIFO empty, F, SOVR, C
+    EXPECT_EQ(vdp_read_status(), 0x0280);
+    EXPECT_EQ(count_log(5, "STATUS READ E0"), 1);
+    vdp_acknowledge_interrupt(6);
+    EXPECT_EQ(vdp_read_status(), 0x0200);
+    // ODD only in an interlace mode; PAL on a 50 Hz console.
+    vdp_state.odd_frame = 1;
+    EXPECT_EQ(vdp_read_status() & 0x10, 0);
+    reg(12, 0x02);
+    EXPECT_EQ(vdp_read_status() & 0x10, 0x10);
+    EXPECT_EQ(vdp_read_status() & 1, 0);
+    machine.model.pal = 1;
+    EXPECT_EQ(vdp_read_status() & 1, 1);
+}
+
+TEST_F(StatusTest, StatusByteFetchesAreFullReads) {
+    reg(1, 0x44);
+    at(10, 1000);
+    vdp_state.collision = 1;
+    EXPECT_EQ(vdp_fetch_byte(0xC00004), 0x02u);
+    EXPECT_EQ(vdp_state.collision, 0);
+    vdp_state.collision = 1;
+    EXPECT_EQ(vdp_fetch_byte(0xC00005), 0x20u);
+    EXPECT_EQ(vdp_state.collision, 0);
+    vdp_state.collision = 1;
+    EXPECT_EQ(vdp_fetch_word(0xC00006), 0x220u);
+    EXPECT_EQ(vdp_fetch_long(0xC00004), 0u);   // a long fetch does not read the status
+}
+
+TEST_F(StatusTest, StatusReadLeavesAPendingCommand) {
     vdp_write_ctrl(0x4000);
     vdp_read_status();
     EXPECT_EQ(vdp_state.ctrl_pending, 1);
 }
 
-TEST_F(VdpTest, StatusByteFetchesAreFullReads) {
+// The level on the 68000's lines: V-int over H-int, each only while enabled
+// (disabling withdraws it), each latch cleared by its own acknowledge.
+TEST_F(StatusTest, InterruptLevels) {
     vdp_state.vint_pending = 1;
-    vdp_state.collision = 1;
-    EXPECT_EQ(vdp_fetch_byte(0xC00004), 0u);
-    EXPECT_EQ(vdp_state.vint_pending, 0);
-    EXPECT_EQ(vdp_state.collision, 0);
-    vdp_state.vint_pending = 1;
-    vdp_state.vblank = 1;
-    EXPECT_EQ(vdp_fetch_byte(0xC00005), 0x88u);
-    EXPECT_EQ(vdp_state.vint_pending, 0);
-    vdp_state.vint_pending = 1;
-    EXPECT_EQ(vdp_fetch_word(0xC00006), 0x88u);
+    vdp_state.hint_pending = 1;
+    vdp_update_interrupts();
+    EXPECT_EQ(machine.cpu68k.ipl, 0u);
+    reg(0, 0x10);
+    EXPECT_EQ(machine.cpu68k.ipl, 4u);
+    reg(1, 0x20);
+    EXPECT_EQ(machine.cpu68k.ipl, 6u);
+    reg(1, 0x00);
+    EXPECT_EQ(machine.cpu68k.ipl, 4u);
+    reg(1, 0x20);
+    vdp_acknowledge_interrupt(6);
+    EXPECT_EQ(vdp_state.hint_pending, 1);   // survives the vertical acknowledge
+    EXPECT_EQ(machine.cpu68k.ipl, 4u);
+    vdp_acknowledge_interrupt(4);
+    EXPECT_EQ(machine.cpu68k.ipl, 0u);
 }
 
-TEST_F(VdpTest, HvCounter) {
-    struct hv_case {
-        int line;
-        uint16_t value;
-        bool logged;
-    };
-    const hv_case cases[] = {
-        {0, 0x0030, false},   {100, 0x6430, false}, {224, 0xE030, false},
-        {225, 0xE130, true},  {230, 0xE630, true},  {258, 0x0230, true}, {261, 0x0530, true},
-    };
-    for (const hv_case& c : cases) {
-        log_capture::clear();
-        frame_timing.line = c.line;
-        EXPECT_EQ(vdp_read_hv(), c.value) << c.line;
-        EXPECT_EQ(count_log(1, "HV read in VBlank - check this"), c.logged ? 1 : 0) << c.line;
-    }
-    frame_timing.line = 100;
-    EXPECT_EQ(vdp_fetch_word(0xC00008), 0x6430u);
-    EXPECT_EQ(vdp_fetch_byte(0xC00008), 0x64u);
-    EXPECT_EQ(vdp_fetch_byte(0xC00009), 0x30u);
-    frame_timing.line = 0;
-}
-
-TEST_F(VdpTest, FrameStartRestartsClocksAndTogglesOddFrame) {
+TEST_F(StatusTest, FrameStartRestartsClocksAndTogglesOddFrame) {
     frame_timing.line = 261;
     frame_timing.next_event = 3;
     for (uint32_t& clock : frame_timing.event_clock) clock = 99999;
     vdp_frame_start();
     EXPECT_EQ(frame_timing.line, 0);
     EXPECT_EQ(frame_timing.next_event, 0);
-    const uint32_t expected[5] = {0, 36, 74, 112, 458};   // line 1 starts at 3420 / 7
+    const uint32_t expected[5] = {0, 36, 74, 112, 476};   // line 1 starts at 3420 / 7
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
     EXPECT_EQ(vdp_state.odd_frame, 1);
     vdp_frame_start();
     EXPECT_EQ(vdp_state.odd_frame, 0);
 }
 
-TEST_F(VdpTest, ResetSetsTheFrameTiming) {
+TEST_F(StatusTest, ResetSetsTheFrameTiming) {
     frame_timing.line = 17;
     vdp_reset();
     EXPECT_EQ(frame_timing.lines_per_frame, 262);
     EXPECT_EQ(frame_timing.visible_lines, 224);
     EXPECT_EQ(frame_timing.cpu_clock, 7670442);
     EXPECT_EQ(frame_timing.master_per_line, 3420);
-    EXPECT_EQ(frame_timing.event_clock[4], 458u);
+    EXPECT_EQ(frame_timing.event_clock[4], 476u);
     EXPECT_EQ(frame_timing.line, 17);   // left alone
     frame_timing.line = 0;
 }

@@ -16,14 +16,14 @@ std::string out_dir() {
     return dir;
 }
 
-// Runs a cartridge for 10 frames, with F1 held from the first frame when
-// whole is set, and returns its last picture.
+// Runs a cartridge for 20 frames (past the slowest set-up), with F1 held
+// from the first frame when whole is set, and returns its last picture.
 std::vector<uint32_t> picture(const std::string& cart, bool whole, int* width) {
     std::string dir = out_dir();
     std::string keys = dir + "/f1.keys";
     std::ofstream(keys) << "0 f1 down\n";
     std::string shot = dir + "/" + cart + (whole ? "_whole.png" : "_line.png");
-    std::string cmd = std::string(VELMORA_BINARY_DIR) + "/velmora-run --frames 10 --screenshot " + shot +
+    std::string cmd = std::string(VELMORA_BINARY_DIR) + "/velmora-run --frames 20 --screenshot " + shot +
                       (whole ? " --keys " + keys : std::string()) + " " + VELMORA_BINARY_DIR + "/carts/" + cart +
                       ".bin > " + dir + "/" + cart + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -3,6 +3,7 @@
 // memory map with its window through the 68000 map, and a Z80 program run
 // end to end through the catch-up.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -167,19 +168,22 @@ TEST_F(Z80Bus, NineBankWritesSetBitsFifteenToTwentyThree) {
     EXPECT_EQ(cpuz80_bank_write(0xFE), 0x400000u);   // bit 0 only; the old bit 15 drops out
 }
 
-TEST_F(Z80Bus, FrameInterruptIgnoresTheBusButNotTheResetLine) {
+TEST_F(Z80Bus, InterruptLineIgnoresTheBusButNotTheResetLine) {
     release();
     z80_context c = context();
     c.iff = 3;
     c.sp = 0x1000;
     z80_set_context(&c);
     cpuz80_reset_assert();                 // registers reset: IFF 0
-    cpuz80_frame_interrupt();
+    cpuz80_interrupt_line(true);
     EXPECT_EQ(context().int_pending, 0);
+    cpuz80_interrupt_line(false);
     cpuz80_reset_release();
     cpuz80_bus_request();
-    cpuz80_frame_interrupt();              // bus held: latched all the same
+    cpuz80_interrupt_line(true);           // bus held: latched all the same
     EXPECT_EQ(context().int_pending, 1);
+    cpuz80_interrupt_line(false);          // released before it was taken: gone
+    EXPECT_EQ(context().int_pending, 0);
 
     // Mode 1 goes to 0x38; mode 2 reads its vector at I * 256 + 0xFF.
     for (uint32_t im : {1u, 2u}) {
@@ -192,9 +196,42 @@ TEST_F(Z80Bus, FrameInterruptIgnoresTheBusButNotTheResetLine) {
         c.im = im;
         c.i = 0x10;
         z80_set_context(&c);
-        cpuz80_frame_interrupt();
+        cpuz80_interrupt_line(true);
         EXPECT_EQ(context().pc, im == 1 ? 0x38 : 0x1234);
+        cpuz80_interrupt_line(false);
     }
+}
+
+// The line is a level: a handler that enables interrupts again while it is
+// still held is interrupted again; once released, nothing more comes.
+TEST_F(Z80Bus, HeldInterruptLineInterruptsAgainAfterEi) {
+    // 0x38: INC A; EI; RETI. Main: HALT at 0x100.
+    put(0x38, {0x3C, 0xFB, 0xED, 0x4D});
+    put(0x100, {0x76});
+    release();
+    z80_context c = context();
+    c.pc = 0x100;
+    c.sp = 0x1000;
+    c.iff = 3;
+    c.im = 1;
+    c.af = 0;
+    z80_set_context(&c);
+    cpu68k_clocks = 0;
+    cpuz80_sync();
+    cpuz80_interrupt_line(true);
+    cpu68k_clocks = 488;                   // one line: 228 Z80 cycles
+    cpuz80_sync();
+    cpuz80_interrupt_line(false);
+    cpu68k_clocks = 600;                   // a round accepted before the release ends
+    cpuz80_sync();
+    const int taken = context().af >> 8;
+    // Each round: 13 to accept, 4 + 4 + 14 for the handler: six or seven
+    // rounds in the line, one more where the slice ends past it.
+    EXPECT_GE(taken, 6);
+    EXPECT_LE(taken, 8);
+    cpu68k_clocks = 2000;
+    cpuz80_sync();
+    EXPECT_EQ(context().af >> 8, taken);
 }
 
 TEST_F(Z80Bus, PortsReadZero) {
@@ -350,20 +387,20 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
     ASSERT_GT(n, 0u);
 
     release();
-    // Three frames of line events, as the scheduler drives them.
-    const uint32_t offsets[5] = {0, 36, 74, 112, 458};
+    // Three frames of line events, as the scheduler drives them: the
+    // interrupt line held from event 3 of line 224 to event 3 of line 225.
+    const uint32_t offsets[5] = {0, 36, 74, 112, 476};
     for (int frame = 0; frame < 3; ++frame) {
         for (uint32_t line = 0; line < 262; ++line)
-            for (uint32_t off : offsets) {
-                cpu68k_clocks = line * 3420 / 7 + off;
+            for (int k = 0; k < 5; ++k) {
+                cpu68k_clocks = line * 3420 / 7 + offsets[k];
                 cpuz80_sync();
+                if (k == 3 && line == 224) cpuz80_interrupt_line(true);
+                if (k == 3 && line == 225) cpuz80_interrupt_line(false);
             }
-        cpuz80_frame_interrupt();
         cpuz80_frame_restart(cpu68k_clocks);
         cpu68k_clocks = 0;
     }
-    cpu68k_clocks = 488;                    // the last frame's handler runs here
-    cpuz80_sync();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(z80_ram + 0x1000), 7), "VELMORA");
     EXPECT_EQ(z80_ram[0x1100], 55);
     EXPECT_EQ(z80_ram[0x1102], 0x68);
@@ -372,8 +409,40 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
     EXPECT_EQ(z80_ram[0x1207], 0x9A);
     EXPECT_EQ(z80_ram[0x1104], 0);
     EXPECT_EQ(cpu68k_ram[0x8010], 0x5A);
-    EXPECT_EQ(z80_ram[0x1106], 3);          // one interrupt per frame
+    // The handler (82 cycles with the acceptance) enables interrupts while the
+    // line is still held (228 cycles): three interrupts a frame.
+    EXPECT_EQ(z80_ram[0x1106], 9);
     EXPECT_EQ(context().halted, 1u);
 }
 
 }  // namespace
+
+// Ten LD A,(nn) and HALT for a budget of 140 cycles: from Z80 RAM they all
+// run (130 cycles); through the bank window each waits for the 68000's bus
+// (some 3.3 cycles) and holds the 68000 off its bus for 11 of its cycles.
+TEST_F(Z80Bus, WindowAccessesCostBothProcessors) {
+    struct load_case {
+        uint8_t high;      // high byte of the address loaded
+        bool all_run;
+    };
+    for (const load_case& c : {load_case{0x10, true}, load_case{0x80, false}}) {
+        SCOPED_TRACE(c.high);
+        cpuz80_reset();
+        for (uint16_t k = 0; k < 10; ++k) put(static_cast<uint16_t>(3 * k), {0x3A, 0x00, c.high});
+        put(30, {0x76});
+        release();
+        cpu68k_clocks = 0;
+        z80_sync_clock = 0;
+        cpu68k_clocks = 300;   // 2100 master clocks: 140 Z80 cycles
+        cpuz80_sync();
+        const int loads = std::min<int>(context().pc, 30) / 3;
+        if (c.all_run) {
+            EXPECT_EQ(context().pc, 31);
+            EXPECT_EQ(cpu68k_clocks, 300u);
+        } else {
+            EXPECT_GE(loads, 7);
+            EXPECT_LT(loads, 10);
+            EXPECT_EQ(cpu68k_clocks, 300u + 11u * static_cast<uint32_t>(loads));
+        }
+    }
+}
