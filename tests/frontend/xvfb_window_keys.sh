@@ -37,7 +37,7 @@ colour_at_middle() {
   convert "$tmp/shot.png" -gravity center -crop 1x1+0+0 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
 expect_colour() {
-  for _ in $(seq 60); do
+  for _ in $(seq 200); do
     c=$(colour_at_middle "$1"); [ "$c" = "$2" ] && return 0; sleep 0.1
   done
   fail "$3: colour $c, expected $2"

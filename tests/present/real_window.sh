@@ -50,10 +50,15 @@ shoot() {
     # Full screen is what the screen shows: the root window is captured.
     target=$id
     [ "$size" = 1280x1024 ] && target=root
-    # The picture is looked at until it is up (many colours).
+    # The picture is looked at until it is up (many colours) and settled
+    # (two looks alike: the cartridge's first frames differ from the rest).
+    rm -f "$out/$name.last.png"
     for _ in $(seq 100); do
         timeout 20 import -window "$target" "$out/$name.png" 2>/dev/null
-        [ "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null)" -ge 10 ] 2>/dev/null && break
+        if [ "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null)" -ge 10 ] 2>/dev/null; then
+            [ -f "$out/$name.last.png" ] && [ "$(differ "$out/$name.last.png" "$out/$name.png")" = 0 ] && break
+            cp "$out/$name.png" "$out/$name.last.png"
+        fi
         sleep 0.1
     done
     kill -TERM $pid

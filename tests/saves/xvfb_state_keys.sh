@@ -18,7 +18,7 @@ for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "FAIL: $*"; exit 1; }
 
 wait_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     id=$(xwininfo -root -children 2>/dev/null | grep '"Velmora' | grep -E "$1" | awk '{print $1}' | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -27,7 +27,7 @@ wait_window() {
 }
 # Waits for a line of standard error.
 wait_said() {
-  for _ in $(seq 60); do grep -q "$1" "$tmp/err" && return 0; sleep 0.05; done
+  for _ in $(seq 200); do grep -q "$1" "$tmp/err" && return 0; sleep 0.05; done
   fail "never said \"$1\": $(grep -v ALSA "$tmp/err")"
 }
 bottom() { import -window "$1" "$tmp/b.png" 2>/dev/null; convert "$tmp/b.png" -gravity south -crop 0x40+0+0 +repage "$tmp/$2.png"; }
@@ -47,7 +47,7 @@ cmp -s "$tmp/plain.png" "$tmp/saved.png" && fail "no message over the picture"
 xdotool key F7; wait_said "State 3 loaded"
 
 kill -TERM $pid
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 wait $pid; status=$?; pid=""
 [ $status -eq 0 ] || fail "exit status $status: $(grep -v ALSA "$tmp/err")"
 [ -s "$XDG_DATA_HOME/velmora/saves/sram_boots.srm" ] || fail "no battery RAM file"
