@@ -8,13 +8,10 @@ velmora=$1; out=$2
 for tool in Xvfb xdotool xwininfo import convert; do
   command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
-display=:$(( 500 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 800x600x24
 pid=""
 trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 err=$(mktemp)
 # The settings of a first run, kept out of the home folder.

@@ -4,12 +4,9 @@
 set -u
 velmora=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: Xvfb or xdotool missing"; exit 77; }
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 800x600x24
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 err=$(mktemp)
 XDG_CONFIG_HOME=$(mktemp -d); export XDG_CONFIG_HOME   # a first run's settings, not in the home folder

@@ -10,15 +10,12 @@ set -u
 velmora=$1; cart=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
   { echo "SKIP: Xvfb, xdotool or ImageMagick missing"; exit 77; }
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 800x600x24
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME=$tmp   # a first run's settings, not in the home folder
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "FAIL: $*"; exit 1; }
 
 windows() { xwininfo -root -children 2>/dev/null | grep '"Velmora'; }

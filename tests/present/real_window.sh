@@ -13,13 +13,10 @@ for tool in Xvfb xdotool xwininfo import convert compare; do
 done
 mkdir -p "$out"
 rm -f "$out"/*.png
-display=:$(( 100 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 1280x1024x24
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 export XDG_CONFIG_HOME=$out/config   # a first run's settings, not in the home folder
 # In the sanitizer build, leaks are not checked here: the libraries SDL loads
 # keep buffers to the end, which are not ours to free.

@@ -7,14 +7,12 @@ set -u
 velmora=$1; cart=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
   { echo "SKIP: Xvfb, xdotool or ImageMagick missing"; exit 77; }
-display=:$(( 500 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 800x600x24
 tmp=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-export DISPLAY=$display XDG_DATA_HOME=$tmp/xdg HOME=$tmp/home
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+export XDG_DATA_HOME=$tmp/xdg HOME=$tmp/home
 fail() { echo "FAIL: $*"; exit 1; }
 
 wait_window() {
