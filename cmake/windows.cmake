@@ -1,0 +1,97 @@
+# The 32-bit Windows build, cross-compiled with MinGW-w64 (scripts/build-windows,
+# tool chain cmake/mingw-i686.cmake): the machine and front end as on Linux,
+# the Win32 backend (platform/win32) for velmora.exe, the headless backend for
+# velmora-run.exe, and the unit suites that need no host, as one test program
+# run under Wine. Every program is linked statically: it needs no DLL beyond
+# the system's.
+include(cmake/velmora.cmake)
+find_package(Threads REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# PNG files through stb's single-header codecs (Debian's libstb-dev): no
+# library to cross-build and no DLL to ship.
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+target_compile_definitions(velmora_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+target_link_options(velmora_options INTERFACE -static)
+
+velmora_sources(MACHINE_SRCS machine m68000 memory z80 video sound cartridge)
+add_library(vel_machine STATIC ${MACHINE_SRCS})
+target_link_libraries(vel_machine PUBLIC velmora_options)
+velmora_sources(FRONTEND_SRCS frontend present)
+add_library(vel_frontend STATIC ${FRONTEND_SRCS})
+target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options)
+add_subdirectory(carts)
+
+# Pieces both Windows backends share: threads with message queues on Win32
+# threads, and the PNG codec.
+set(WIN32_SHARED platform/win32/thread_win32.cpp platform/win32/png_stb.cpp)
+
+set(PLATFORM_WIN32 platform/win32/win32_core.cpp platform/win32/win32_picture.cpp platform/win32/display_win32.cpp
+    platform/win32/audio_win32.cpp platform/win32/tone_win32.cpp)
+add_library(vel_platform_win32 STATIC ${PLATFORM_WIN32} ${WIN32_SHARED})
+target_link_libraries(vel_platform_win32 PUBLIC velmora_options Threads::Threads winmm gdi32 user32)
+target_include_directories(vel_platform_win32 SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+
+file(GLOB PLATFORM_HEADLESS CONFIGURE_DEPENDS platform/headless/*.cpp)
+add_library(vel_platform_headless STATIC ${PLATFORM_HEADLESS} platform/queue.cpp platform/tone_devices.cpp ${WIN32_SHARED})
+target_link_libraries(vel_platform_headless PUBLIC velmora_options Threads::Threads winmm)
+target_include_directories(vel_platform_headless SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+
+# The program's resources: icon 105, splash dialog 104, splash bitmap 103.
+set(WIN32_RES ${CMAKE_BINARY_DIR}/win32_resources)
+file(MAKE_DIRECTORY ${WIN32_RES})
+add_custom_command(
+  OUTPUT ${WIN32_RES}/splash.bmp ${WIN32_RES}/icon.ico
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/win32_resources.py
+          ${CMAKE_SOURCE_DIR}/frontend/resources/splash.bmp ${CMAKE_SOURCE_DIR}/frontend/resources/icon.bmp ${WIN32_RES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/win32_resources.py
+          ${CMAKE_SOURCE_DIR}/frontend/resources/splash.bmp ${CMAKE_SOURCE_DIR}/frontend/resources/icon.bmp
+  COMMENT "Converting the splash picture and icon for the Windows resources")
+set_source_files_properties(platform/win32/velmora.rc PROPERTIES
+  OBJECT_DEPENDS "${WIN32_RES}/splash.bmp;${WIN32_RES}/icon.ico")
+
+add_executable(velmora WIN32 frontend/velmora_main.cpp platform/win32/velmora.rc)
+target_include_directories(velmora PRIVATE ${WIN32_RES})
+velmora_link_machine(velmora vel_platform_win32)
+
+add_executable(velmora-run tools/velmora_run.cpp tools/run_outputs.cpp)
+velmora_link_machine(velmora-run vel_platform_headless)
+
+# The suites that need no host, in one program (each Wine start is slow):
+# every test of these folders except those that start other programs
+# through a shell, plus the Win32 backend's own tests.
+if(VELMORA_TESTS)
+  enable_testing()
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  set(win_test_srcs "")
+  foreach(folder m68000 z80 memory video sound cartridge machine)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    list(APPEND win_test_srcs ${srcs})
+  endforeach()
+  list(FILTER win_test_srcs EXCLUDE REGEX
+       "/(video/carts_test|video/whole_frame_carts_test|sound/fm_cart_test|sound/psg_capture_test|z80/cart_test)\\.cpp$")
+  file(GLOB win32_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/win32/*.cpp)
+
+  add_executable(test_windows ${win_test_srcs})
+  velmora_link_machine(test_windows vel_platform_headless)
+  target_link_libraries(test_windows PRIVATE gtest_main)
+  add_executable(test_win32 ${win32_test_srcs} platform/win32/velmora.rc)
+  target_include_directories(test_win32 PRIVATE ${WIN32_RES})
+  velmora_link_machine(test_win32 vel_platform_win32)
+  target_link_libraries(test_win32 PRIVATE gtest_main)
+  foreach(t test_windows test_win32)
+    target_compile_definitions(${t} PRIVATE
+      VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      VELMORA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    add_dependencies(${t} carts)
+  endforeach()
+  if(TARGET z80_programs)
+    add_dependencies(test_windows z80_programs)
+  endif()
+endif()
