@@ -307,12 +307,10 @@ TEST_P(Win32Display, ShowsTheBackSurfaceStretchedIntoTheWindow) {
 
     // The picture lands at (4, 22) from the window's outer corner.
     HWND hwnd = win32_hwnd(window);
-    RECT outer{};
-    GetWindowRect(hwnd, &outer);
-    HDC screen = GetDC(nullptr);
-    COLORREF left = GetPixel(screen, outer.left + 4 + 40, outer.top + 22 + 100);
-    COLORREF right = GetPixel(screen, outer.left + 4 + 280, outer.top + 22 + 100);
-    ReleaseDC(nullptr, screen);
+    HDC dc = GetWindowDC(hwnd);
+    COLORREF left = GetPixel(dc, 4 + 40, 22 + 100);
+    COLORREF right = GetPixel(dc, 4 + 280, 22 + 100);
+    ReleaseDC(hwnd, dc);
     EXPECT_EQ(left, RGB(0, 255, 0)) << std::hex << left;
     EXPECT_EQ(right, RGB(255, 0, 0)) << std::hex << right;
     plat_display_release(d);
