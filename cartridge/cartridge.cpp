@@ -1,6 +1,7 @@
 // Cartridge image loader: raw and interleaved (512-byte header, 16 KB blocks
 // of odd bytes then even bytes) formats.
 #include "cartridge/cartridge.h"
+#include "cartridge/sram.h"
 #include "machine/machine.h"
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,7 @@ const char* cartridge_load_bytes(uint8_t* file, uint32_t size) {
     }
     cartridge_image = file;
     cartridge_size = size;
+    sram_attach();
     machine_reset();
     return nullptr;
 }

@@ -19,6 +19,8 @@ constexpr key_name kKeyNames[] = {
     {"enter", PK_RETURN}, {"a", PK_A},          {"s", PK_S},             {"d", PK_D},
     {"escape", PK_ESCAPE}, {"f1", PK_F1},       {"f2", PK_F2},           {"plus", PK_PLUS},
     {"minus", PK_MINUS}, {"kp_plus", PK_KP_PLUS}, {"kp_minus", PK_KP_MINUS},
+    {"f5", PK_F5}, {"f7", PK_F7}, {"0", PK_0}, {"1", PK_1}, {"2", PK_2}, {"3", PK_3}, {"4", PK_4},
+    {"5", PK_5}, {"6", PK_6}, {"7", PK_7}, {"8", PK_8}, {"9", PK_9},
 };
 
 bool fail(std::string* error, int line, const std::string& reason) {

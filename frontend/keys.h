@@ -1,7 +1,7 @@
 // Key scripts for velmora-run --keys: timed key presses fed through the same
 // path as real keys. One event per line, "FRAME KEY down|up"; '#' starts a
 // comment. KEY is a key name (up, down, left, right, kp8, kp2, kp4, kp6,
-// enter, a, s, d, escape, f1, f2, plus, minus, kp_plus, kp_minus), with
+// enter, a, s, d, escape, f1, f2, plus, minus, kp_plus, kp_minus, f5, f7, 0-9), with
 // "alt+" in front for a key pressed with Alt held (alt+enter).
 #pragma once
 #include <cstdint>

@@ -2,6 +2,7 @@
 // one frame per pass), and shutdown.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
+#include "frontend/saves.h"
 #include "frontend/window.h"
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
@@ -64,6 +65,7 @@ void main_loop(const run_options& options) {
         if (frame.quit) plat_post_quit(0);
         if (present_frames) frame_end_present(frame);
         sound_out_frame(frame);
+        saves_frame();
         uint32_t now = plat_millis();
         if (now - last_time > 1000) {
             fps = frames * 1000u / (now - last_time);
@@ -132,6 +134,8 @@ int velmora_main(const char* path, const run_options& options) {
         if (failure != nullptr) {
             fatal_error("%s", failure);
             ok = false;
+        } else {
+            saves_start(path);
         }
     }
     frontend_report_fatal();
@@ -140,6 +144,7 @@ int velmora_main(const char* path, const run_options& options) {
         splash_destroy();
         if (present_frames) present_init();   // a failure is reported by the presentation itself
         main_loop(options);
+        saves_stop();
         present_shutdown();
     }
     sound_out_stop();

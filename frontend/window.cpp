@@ -5,6 +5,7 @@
 #include "frontend/window.h"
 #include "frontend/bitmap.h"
 #include "frontend/frontend.h"
+#include "frontend/saves.h"
 #include "machine/report.h"
 #include "memory/io.h"
 #include "platform/platform.h"
@@ -76,9 +77,11 @@ int main_window_create() {
 long main_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t lparam) {
     switch (msg) {
     case PM_KEYDOWN:
+        if (saves_key(key_code(wparam), true)) return 0;
         set_message_key(wparam, 1);
         return 0;
     case PM_KEYUP:
+        if (saves_key(key_code(wparam), false)) return 0;
         set_message_key(wparam, 0);
         return 0;
     case PM_SYSKEYUP:

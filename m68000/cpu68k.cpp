@@ -43,6 +43,7 @@ int cpu68k_build_tables(const cpu68k_def* rows, std::size_t count, const cpu68k_
     std::memset(cpu68k_routines, 0, sizeof cpu68k_routines);
     std::memset(&cpu68k_regs_state, 0, sizeof cpu68k_regs_state);
     cpu68k_instruction_count = 0;
+    cpu68k_row_pairs = pairs;
 
     for (std::size_t i = 0; i < count; ++i) {
         const cpu68k_def& d = rows[i];

@@ -10,8 +10,16 @@ struct cpu68k_state {
     uint32_t pc;
     uint32_t sp_other;     // stack pointer of the mode not in force
     uint32_t sr;           // 16-bit status register in a 32-bit slot
-    uint16_t stop;         // 1 after STOP has stopped the machine
+    uint16_t stop;         // CPU68K_RUNNING, CPU68K_STOPPED or CPU68K_HALTED
+    uint16_t in_illegal;   // 1 from an illegal-instruction or line A/F exception to the next RTE
     uint32_t regs[16];     // D0-D7, A0-A7; A7 is the active stack pointer
+};
+
+// What the processor is doing between instructions (cpu68k_state::stop).
+enum : uint16_t {
+    CPU68K_RUNNING = 0,
+    CPU68K_STOPPED = 1,   // STOP: idle until an interrupt above the mask
+    CPU68K_HALTED = 2,    // double fault: idle until reset
 };
 
 // Registers as the routines see them while a frame runs.
@@ -26,6 +34,10 @@ enum : uint32_t {
     SR_C = 1u << 0, SR_V = 1u << 1, SR_Z = 1u << 2, SR_N = 1u << 3, SR_X = 1u << 4,
     SR_MASK = 7u << 8, SR_S = 1u << 13, SR_T = 1u << 15,
 };
+
+// The access of an address error, as cpu68k_address_error takes it: the
+// read bit of the access word, and program space (else data).
+enum : uint32_t { CPU68K_ACCESS_READ = 0x10, CPU68K_ACCESS_PROGRAM = 0x02 };
 
 // Condition-code masks of the definitions and decoded instructions: the
 // reverse of the status register's order.
@@ -83,6 +95,7 @@ struct cpu68k_insn {
     uint8_t flags_set;
     uint16_t opcode;
     uint16_t words;
+    uint16_t clocks;       // the definition's clocks
     uint32_t src;
     uint32_t dst;
 };
@@ -100,6 +113,10 @@ struct cpu68k_shape {
     uint32_t condition;
     uint32_t words;
     uint8_t flags_set;        // what the flag-computing variant writes
+    // Variant for an odd absolute, PC-relative or branch-target address
+    // found by the decoder: those addresses are tested when run, and raise
+    // the address error. The plain variants never test them.
+    bool known_odd = false;
 };
 
 // The 68000's part of the machine record: the register file (cpu68k_regs_state),
@@ -121,6 +138,23 @@ extern uint8_t cpu68k_lowbit[256];
 int cpu68k_init();
 void cpu68k_reset();
 void cpu68k_frame();
-void cpu68k_interrupt(int level);
-void cpu68k_exception(int vector, uint32_t return_address);
+// Takes an autovectored interrupt unless the mask holds it off; an accepted
+// one wakes a stopped processor. Returns whether it was taken.
+bool cpu68k_interrupt(int level);
+// Group 1 and 2 exceptions raised by routines: stacks SR and the return
+// address, and charges clocks as the whole time of the instruction that
+// raised it (the block loop charges that instead of the definition's).
+void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks);
+// The address error (group 0): access is the low five bits of the access
+// word (R/W, I/N, function code), ir the instruction register the chip
+// stacks; clocks as for cpu68k_exception.
+void cpu68k_address_error(uint32_t address, uint32_t access, uint16_t ir, uint32_t stacked_pc, uint32_t clocks);
 void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def, cpu68k_insn* out);
+
+// Set by a routine that cuts its block short: an exception taken
+// (cpu68k_exception, cpu68k_address_error) or STOP. cpu68k_cut_clocks is
+// that instruction's whole time. The run loop stops the block after that
+// instruction, charges the block's clocks up to it plus this figure, idles
+// if the processor has stopped, and clears both.
+extern bool cpu68k_block_cut;
+extern uint32_t cpu68k_cut_clocks;

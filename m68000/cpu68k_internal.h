@@ -1,6 +1,6 @@
 // Pieces of the 68000 module shared between its own files and its tests:
-// the table check behind cpu68k_init, the block cache and the signal by
-// which an exception stops the rest of a block.
+// the table check behind cpu68k_init, the block cache, the one-instruction
+// step, and the signal by which an exception stops the rest of a block.
 #pragma once
 #include "m68000/cpu68k.h"
 #include "m68000/routine_table.h"
@@ -27,9 +27,26 @@ cpu68k_block* cpu68k_compile(uint32_t address);
 // Frees every cached block and empties the buckets.
 void cpu68k_flush_blocks();
 
-// Set by cpu68k_exception; the run loop stops the block after the
-// instruction that raised it, then clears it.
-extern bool cpu68k_exception_raised;
+
+// Decodes the instruction at address into insn: operands, length, the
+// definition's clocks and, where the choice does not depend on flags, the
+// routine: the variant that tests an odd address the decoder found, or for
+// an opcode the 68000 does not define the one that raises the
+// illegal-instruction exception. Otherwise routine is left null for the
+// caller to pick by flags. Returns the definition, or null when undefined.
+const cpu68k_def* cpu68k_prepare(uint32_t address, cpu68k_insn* insn);
+
+// Runs the one instruction at the live pc with flags, as the work-RAM
+// interpreter does, and charges its clocks. True if the instruction may
+// change the flow of control (or raised an exception).
+bool cpu68k_step();
+
+// The routine of an opcode the 68000 does not define.
+void cpu68k_undefined(cpu68k_insn* insn);
+
+// The routine pairs and odd-address variants of the table in use (by row),
+// null when it was built without routines.
+extern const cpu68k_routine_pair* cpu68k_row_pairs;
 
 // Number of opcodes the map covers (54592 with the built-in table) and of rows.
 extern int cpu68k_instruction_count;

@@ -24,7 +24,7 @@
 
 namespace cpu68k_table {
 
-constexpr std::size_t kRows = 1614;
+constexpr std::size_t kRows = 1604;
 
 // Effective-address forms, named by operand type code.
 enum : uint32_t {
@@ -82,6 +82,26 @@ constexpr uint32_t ea_time(uint32_t t, uint32_t size) {
     case OP_AIDX: case OP_PIDX: return l ? 14 : 10;
     case OP_ABSL: return l ? 16 : 12;
     case OP_IMMB: case OP_IMMW: case OP_IMML: return l ? 8 : 4;
+    default: return 0;
+    }
+}
+
+// Time to form a control address without reading it (LEA; PEA adds to
+// it) and that of a jump to it.
+constexpr uint32_t control_time(uint32_t t) {
+    switch (t) {
+    case OP_AIND: return 4;
+    case OP_ADIS: case OP_ABSW: case OP_PDIS: return 8;
+    case OP_AIDX: case OP_PIDX: case OP_ABSL: return 12;
+    default: return 0;
+    }
+}
+constexpr uint32_t jump_time(uint32_t t) {
+    switch (t) {
+    case OP_AIND: return 8;
+    case OP_ADIS: case OP_ABSW: case OP_PDIS: return 10;
+    case OP_ABSL: return 12;
+    case OP_AIDX: case OP_PIDX: return 14;
     default: return 0;
     }
 }
@@ -169,21 +189,25 @@ constexpr std::array<cpu68k_def, kRows> build() {
                                           : (s == 3 ? 12 : 8) + ea_time(it, s) + ea_time(f, s);
                 b.add(k.m, k.base | szbits(s) | ea_bits(f), s, it, 0, f, 0, clocks, 0, k.set);
             });
-    for (uint32_t s : sizes)  // CMPI: 8 (B, W) or 14 (L) whatever the destination
+    for (uint32_t s : sizes)  // CMPI: 8 (B, W) or 14 (L) on Dn; 8 or 12 + E on memory
         each_form(kDataAlt, [&](uint32_t f) {
-            b.add(M_CMP, 0x0C00 | szbits(s) | ea_bits(f), s, imm_type(s), 0, f, 0, s == 3 ? 14 : 8, 0, NZVC);
+            b.add(M_CMP, 0x0C00 | szbits(s) | ea_bits(f), s, imm_type(s), 0, f, 0,
+                  f == Dn ? (s == 3 ? 14 : 8) : (s == 3 ? 12 : 8) + ea_time(f, s), 0, NZVC);
         });
     // Single-bit: dynamic (Dx at bit 9) and static (immediate byte) bit number.
+    // On a data register: the figure for bits 0-15 (the routine adds 2 for
+    // a change in the upper half). BTST Dn also tests an immediate byte.
     struct { uint32_t m, op, dn_dyn, dn_imm, mem_dyn, mem_imm, forms; } bits[] = {
         {M_BTST, 0, 6, 10, 4, 8, kDataAlt | bit(PC) | bit(PX)},
-        {M_BCHG, 1, 8, 12, 8, 12, kDataAlt},
-        {M_BCLR, 2, 10, 14, 8, 12, kDataAlt},
-        {M_BSET, 3, 8, 12, 8, 12, kDataAlt}};
+        {M_BCHG, 1, 6, 10, 8, 12, kDataAlt},
+        {M_BCLR, 2, 8, 12, 8, 12, kDataAlt},
+        {M_BSET, 3, 6, 10, 8, 12, kDataAlt}};
     for (auto k : bits) {
-        each_form(k.forms, [&](uint32_t f) {
+        each_form(k.forms | (k.m == M_BTST ? bit(IM) : 0), [&](uint32_t f) {
+            uint32_t t = form_type(f, 1);
             uint32_t s = f == Dn ? 3 : 1;
-            uint32_t c = f == Dn ? k.dn_dyn : k.mem_dyn + ea_time(f, 1);
-            b.add(k.m, 0x0100 | (k.op << 6) | ea_bits(f), s, Dn, 9, f, 0, c, 0, CC_Z);
+            uint32_t c = f == Dn ? k.dn_dyn : f == IM ? 10 : k.mem_dyn + ea_time(t, 1);
+            b.add(k.m, 0x0100 | (k.op << 6) | ea_bits(t), s, Dn, 9, t, 0, c, 0, CC_Z);
         });
         each_form(k.forms, [&](uint32_t f) {
             uint32_t s = f == Dn ? 3 : 1;
@@ -196,14 +220,14 @@ constexpr std::array<cpu68k_def, kRows> build() {
     b.add(M_MOVEPRM, 0x0188, 2, Dn, 9, DI, 0, 16, 0, 0);
     b.add(M_MOVEPRM, 0x01C8, 3, Dn, 9, DI, 0, 24, 0, 0);
 
-    // Lines 1-3: MOVE (byte also from An), MOVEA.
+    // Lines 1-3: MOVE, MOVEA. A -(An) destination costs what (An) does.
     struct { uint32_t s, line; } moves[] = {{1, 0x1000}, {2, 0x3000}, {3, 0x2000}};
     for (auto mv : moves)
-        each_form(kAll, [&](uint32_t sf) {
+        each_form(mv.s == 1 ? kData : kAll, [&](uint32_t sf) {
             uint32_t st = form_type(sf, mv.s);
             each_form(kDataAlt, [&](uint32_t df) {
                 b.add(M_MOVE, mv.line | ea_bits(st) | move_dst_bits(df), mv.s, st, 0, df, 9,
-                      4 + ea_time(st, mv.s) + ea_time(df, mv.s), 0, NZVC);
+                      4 + ea_time(st, mv.s) + ea_time(df == PD ? AI : df, mv.s), 0, NZVC);
             });
             if (mv.s != 1)
                 b.add(mv.s == 2 ? M_MOVEA : M_MOVE, mv.line | ea_bits(st) | move_dst_bits(An), mv.s, st, 0, An, 9,
@@ -231,20 +255,23 @@ constexpr std::array<cpu68k_def, kRows> build() {
         b.add(M_MOVETSR, 0x46C0 | ea_bits(t), 2, t, 0, OP_NONE, 0, 12 + ea_time(t, 2), 0, CC_ALL, B::kPriv);
     });
     each_form(kDataAlt, [&](uint32_t f) {
-        b.add(M_NBCD, 0x4800 | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 6 : 8 + ea_time(f, 1), XZ, XZC);
+        b.add(M_NBCD, 0x4800 | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 6 : 8 + ea_time(f, 1), XZ, XNZVC);
     });
     b.add(M_SWAP, 0x4840, 3, Dn, 0, OP_NONE, 0, 4, 0, NZVC);
     each_form(kControl, [&](uint32_t f) {
-        b.add(M_PEA, 0x4840 | ea_bits(f), 3, f, 0, OP_NONE, 0, 8 + ea_time(f, 3), 0, 0);
+        b.add(M_PEA, 0x4840 | ea_bits(f), 3, f, 0, OP_NONE, 0, 8 + control_time(f), 0, 0);
     });
     b.add(M_EXT, 0x4880, 2, Dn, 0, OP_NONE, 0, 4, 0, NZVC);
     b.add(M_EXT, 0x48C0, 3, Dn, 0, OP_NONE, 0, 4, 0, NZVC);
+    // MOVEM: the fixed part (the routine adds 4 or 8 for every register).
     for (uint32_t s : {2u, 3u}) {
         each_form((kControl & ~(bit(PC) | bit(PX))) | bit(PD), [&](uint32_t f) {
-            b.add(M_MOVEMRM, 0x4880 | ((s - 2) << 6) | ea_bits(f), s, OP_IMMW, 0, f, 0, 16, 0, 0);
+            b.add(M_MOVEMRM, 0x4880 | ((s - 2) << 6) | ea_bits(f), s, OP_IMMW, 0, f, 0,
+                  4 + ea_time(f == PD ? AI : f, 2), 0, 0);
         });
         each_form(kControl | bit(PI), [&](uint32_t f) {
-            b.add(M_MOVEMMR, 0x4C80 | ((s - 2) << 6) | ea_bits(f), s, OP_IMMW, 0, f, 0, 20, 0, 0);
+            b.add(M_MOVEMMR, 0x4C80 | ((s - 2) << 6) | ea_bits(f), s, OP_IMMW, 0, f, 0,
+                  8 + ea_time(f == PI ? AI : f, 2), 0, 0);
         });
     }
     for (uint32_t s : sizes)
@@ -252,14 +279,14 @@ constexpr std::array<cpu68k_def, kRows> build() {
             b.add(M_TST, 0x4A00 | szbits(s) | ea_bits(f), s, f, 0, OP_NONE, 0, 4 + ea_time(f, s), 0, NZVC);
         });
     each_form(kDataAlt, [&](uint32_t f) {
-        b.add(M_TAS, 0x4AC0 | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 4 : 10, 0, NZVC);
+        b.add(M_TAS, 0x4AC0 | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 4 : 10 + ea_time(f, 1), 0, NZVC);
     });
     b.add(M_ILLEGAL, 0x4AFC, 0, OP_NONE, 0, OP_NONE, 0, 0, 0, 0, B::kEnds);
     b.add(M_TRAP, 0x4E40, 0, OP_FIELD4, 0, OP_NONE, 0, 4, CC_ALL, 0, B::kEnds);
     b.add(M_LINK, 0x4E50, 0, OP_IMMW, 0, An, 0, 16, 0, 0);
     b.add(M_UNLK, 0x4E58, 0, An, 0, OP_NONE, 0, 12, 0, 0);
-    b.add(M_MOVETUSP, 0x4E60, 3, An, 0, OP_NONE, 0, 6, 0, 0);
-    b.add(M_MOVEFUSP, 0x4E68, 3, An, 0, OP_NONE, 0, 6, 0, 0);
+    b.add(M_MOVETUSP, 0x4E60, 3, An, 0, OP_NONE, 0, 4, 0, 0);
+    b.add(M_MOVEFUSP, 0x4E68, 3, An, 0, OP_NONE, 0, 4, 0, 0);
     b.add(M_RESET, 0x4E70, 0, OP_NONE, 0, OP_NONE, 0, 132, 0, 0, B::kPriv | B::kEnds);
     b.add(M_NOP, 0x4E71, 0, OP_NONE, 0, OP_NONE, 0, 4, 0, 0);
     b.add(M_STOP, 0x4E72, 0, OP_IMMW, 0, OP_NONE, 0, 4, 0, CC_ALL, B::kPriv | B::kEnds);
@@ -268,17 +295,17 @@ constexpr std::array<cpu68k_def, kRows> build() {
     b.add(M_TRAPV, 0x4E76, 0, OP_NONE, 0, OP_NONE, 0, 4, CC_V, 0, B::kEnds);
     b.add(M_RTR, 0x4E77, 0, OP_NONE, 0, OP_NONE, 0, 20, 0, CC_ALL, B::kEnds);
     each_form(kControl, [&](uint32_t f) {
-        b.add(M_JSR, 0x4E80 | ea_bits(f), 0, f, 0, OP_NONE, 0, 8 + ea_time(f, 3), 0, 0, B::kEnds);
+        b.add(M_JSR, 0x4E80 | ea_bits(f), 0, f, 0, OP_NONE, 0, 8 + jump_time(f), 0, 0, B::kEnds);
     });
     each_form(kControl, [&](uint32_t f) {
-        b.add(M_JMP, 0x4EC0 | ea_bits(f), 0, f, 0, OP_NONE, 0, ea_time(f, 3), 0, 0, B::kEnds);
+        b.add(M_JMP, 0x4EC0 | ea_bits(f), 0, f, 0, OP_NONE, 0, jump_time(f), 0, 0, B::kEnds);
     });
     each_form(kData, [&](uint32_t f) {
         uint32_t t = form_type(f, 2);
-        b.add(M_CHK, 0x4180 | ea_bits(t), 2, t, 0, Dn, 9, 10 + ea_time(t, 2), 0, CC_N);
+        b.add(M_CHK, 0x4180 | ea_bits(t), 2, t, 0, Dn, 9, 10 + ea_time(t, 2), 0, NZVC);
     });
     each_form(kControl, [&](uint32_t f) {
-        b.add(M_LEA, 0x41C0 | ea_bits(f), 3, f, 0, An, 9, ea_time(f, 3) - 4, 0, 0);
+        b.add(M_LEA, 0x41C0 | ea_bits(f), 3, f, 0, An, 9, control_time(f), 0, 0);
     });
 
     // Line 5: ADDQ, SUBQ (field 1-7, and field 0 meaning 8), Scc, DBcc.
@@ -295,7 +322,7 @@ constexpr std::array<cpu68k_def, kRows> build() {
     for (uint32_t c = 0; c < 16; ++c) {
         each_form(kDataAlt, [&](uint32_t f) {
             if (c == 1)  // SF: a NOP that writes 0 to its byte
-                b.add(M_NOP, 0x51C0 | ea_bits(f), 1, f, 0, OP_NONE, 0, 4, CC_ALL, 0);
+                b.add(M_NOP, 0x51C0 | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 4 : 8 + ea_time(f, 1), CC_ALL, 0);
             else
                 b.add(M_Scc, 0x50C0 | (c << 8) | ea_bits(f), 1, f, 0, OP_NONE, 0, f == Dn ? 4 : 8 + ea_time(f, 1),
                       CC_ALL, 0, B::cond(c));
@@ -320,14 +347,15 @@ constexpr std::array<cpu68k_def, kRows> build() {
     b.add(M_MOVE, 0x7000, 3, OP_SFIELD8, 0, Dn, 9, 4, 0, NZVC);
 
     // Lines 8, 9, B, C, D: two-operand arithmetic and logic.
+    // A long from a register or an immediate into Dn takes 8, from memory 6 + E.
     struct { uint32_t m, line, src_to_dn; bool arith; uint8_t set; } alu[] = {
         {M_OR, 0x8000, kData, false, NZVC}, {M_SUB, 0x9000, kAll, true, XNZVC},
         {M_AND, 0xC000, kData, false, NZVC}, {M_ADD, 0xD000, kAll, true, XNZVC}};
     for (auto k : alu) {
         for (uint32_t s : sizes)
-            each_form(k.src_to_dn, [&](uint32_t f) {
+            each_form(s == 1 ? k.src_to_dn & ~bit(An) : k.src_to_dn, [&](uint32_t f) {
                 uint32_t t = form_type(f, s);
-                uint32_t base = s == 3 ? ((f == Dn || f == IM) ? 8 : 6) : 4;
+                uint32_t base = s == 3 ? ((f == Dn || f == An || f == IM) ? 8 : 6) : 4;
                 b.add(k.m, k.line | szbits(s) | ea_bits(t), s, t, 0, Dn, 9, base + ea_time(t, s), 0, k.set);
             });
         for (uint32_t s : sizes)
@@ -336,19 +364,20 @@ constexpr std::array<cpu68k_def, kRows> build() {
                       (s == 3 ? 12 : 8) + ea_time(f, s), 0, k.set);
             });
     }
-    // DIVU DIVS MULU MULS
+    // DIVU DIVS MULU MULS: the fixed part; the routines add what depends on
+    // the data (all of the division, 2 for each counted bit of a product).
     struct { uint32_t m, match, base; } muldiv[] = {
-        {M_DIVU, 0x80C0, 140}, {M_DIVS, 0x81C0, 128}, {M_MULU, 0xC0C0, 54}, {M_MULS, 0xC1C0, 54}};
+        {M_DIVU, 0x80C0, 0}, {M_DIVS, 0x81C0, 0}, {M_MULU, 0xC0C0, 38}, {M_MULS, 0xC1C0, 38}};
     for (auto k : muldiv)
         each_form(kData, [&](uint32_t f) {
             uint32_t t = form_type(f, 2);
             b.add(k.m, k.match | ea_bits(t), 2, t, 0, Dn, 9, k.base + ea_time(t, 2), 0, NZVC);
         });
     // SBCD ABCD, SUBX ADDX
-    b.add(M_SBCD, 0x8100, 1, Dn, 0, Dn, 9, 6, XZ, XZC);
-    b.add(M_SBCD, 0x8108, 1, PD, 0, PD, 9, 18, XZ, XZC);
-    b.add(M_ABCD, 0xC100, 1, Dn, 0, Dn, 9, 6, XZ, XZC);
-    b.add(M_ABCD, 0xC108, 1, PD, 0, PD, 9, 18, XZ, XZC);
+    b.add(M_SBCD, 0x8100, 1, Dn, 0, Dn, 9, 6, XZ, XNZVC);
+    b.add(M_SBCD, 0x8108, 1, PD, 0, PD, 9, 18, XZ, XNZVC);
+    b.add(M_ABCD, 0xC100, 1, Dn, 0, Dn, 9, 6, XZ, XNZVC);
+    b.add(M_ABCD, 0xC108, 1, PD, 0, PD, 9, 18, XZ, XNZVC);
     for (uint32_t m : {uint32_t(M_SUBX), uint32_t(M_ADDX)}) {
         uint32_t line = m == M_SUBX ? 0x9100 : 0xD100;
         for (uint32_t s : sizes) {
@@ -363,13 +392,13 @@ constexpr std::array<cpu68k_def, kRows> build() {
     for (auto k : addr)
         each_form(kAll, [&](uint32_t f) {
             uint32_t t = form_type(f, k.size);
-            uint32_t base = k.base_w ? k.base_w : ((f == Dn || f == IM) ? 8 : 6);
+            uint32_t base = k.base_w ? k.base_w : ((f == Dn || f == An || f == IM) ? 8 : 6);
             uint8_t set = (k.m == M_CMPA || k.m == M_CMP) ? NZVC : 0;
             b.add(k.m, k.match | ea_bits(t), k.size, t, 0, An, 9, base + ea_time(t, k.size), 0, set);
         });
     // Line B: CMP <ea>,Dn; EOR Dn,<ea>; CMPM
     for (uint32_t s : sizes)
-        each_form(kAll, [&](uint32_t f) {
+        each_form(s == 1 ? kData : kAll, [&](uint32_t f) {
             uint32_t t = form_type(f, s);
             b.add(M_CMP, 0xB000 | szbits(s) | ea_bits(t), s, t, 0, Dn, 9, (s == 3 ? 6 : 4) + ea_time(t, s), 0, NZVC);
         });
@@ -378,7 +407,7 @@ constexpr std::array<cpu68k_def, kRows> build() {
             uint32_t c = f == Dn ? (s == 3 ? 8 : 4) : (s == 3 ? 12 : 8) + ea_time(f, s);
             b.add(M_EOR, 0xB100 | szbits(s) | ea_bits(f), s, Dn, 9, f, 0, c, 0, NZVC);
         });
-        b.add(M_CMP, 0xB108 | szbits(s), s, PI, 0, PI, 9, s == 3 ? 14 : 8, 0, NZVC);
+        b.add(M_CMP, 0xB108 | szbits(s), s, PI, 0, PI, 9, s == 3 ? 20 : 12, 0, NZVC);
     }
     // EXG
     b.add(M_EXG, 0xC140, 3, Dn, 9, Dn, 0, 6, 0, 0);
@@ -394,9 +423,11 @@ constexpr std::array<cpu68k_def, kRows> build() {
             uint8_t set = type == 3 ? NZVC : XNZVC;
             for (uint32_t s : sizes) {
                 uint32_t op = 0xE000 | (dir << 8) | szbits(s) | (type << 3);
-                b.add(m, op, s, OP_FIELD3, 9, Dn, 0, 8, used, set, B::kNonzero);
-                b.add(m, op, s, OP_IMPLIED, 0, Dn, 0, 8, used, set, B::kImplied8);
-                b.add(m, op | 0x20, s, Dn, 9, Dn, 0, 8, used, set);
+                // 2 clocks a step on top (the routine adds them).
+                const uint32_t c = s == 3 ? 8 : 6;
+                b.add(m, op, s, OP_FIELD3, 9, Dn, 0, c, used, set, B::kNonzero);
+                b.add(m, op, s, OP_IMPLIED, 0, Dn, 0, c, used, set, B::kImplied8);
+                b.add(m, op | 0x20, s, Dn, 9, Dn, 0, c, used, set);
             }
             each_form(kMemory, [&](uint32_t f) {
                 b.add(m, 0xE0C0 | (type << 9) | (dir << 8) | ea_bits(f), 2, OP_IMPLIED, 0, f, 0, 8 + ea_time(f, 2),
@@ -420,4 +451,8 @@ inline constexpr std::array<cpu68k_def, cpu68k_table::kRows> cpu68k_definitions 
 constexpr cpu68k_shape shape_of(const cpu68k_def& d) {
     return cpu68k_shape{d.mnemonic, d.size, d.src_type, d.dst_type, d.field_pos & 15u, (d.field_pos >> 4) & 15u,
                         d.implied_value, d.condition, d.words, static_cast<uint8_t>(d.flags_set)};
+}
+constexpr cpu68k_shape with_known_odd(cpu68k_shape s) {
+    s.known_odd = true;
+    return s;
 }

@@ -11,6 +11,7 @@
 struct cpu68k_routine_pair {
     cpu68k_routine plain;   // [0]: no condition codes
     cpu68k_routine flags;   // [1]: computes flags_set
+    cpu68k_routine odd;     // computes flags and tests the addresses the decoder knows (null: none to test)
 };
 
 constexpr std::size_t kRoutineChunks = 8;
@@ -28,13 +29,15 @@ extern const cpu68k_routine_chunk cpu68k_routine_chunk_0, cpu68k_routine_chunk_1
 template <std::size_t Row>
 constexpr cpu68k_routine_pair cpu68k_pair_of() {
     if constexpr (Row >= cpu68k_table::kRows) {
-        return {nullptr, nullptr};
+        return {nullptr, nullptr, nullptr};
     } else {
         constexpr cpu68k_shape s = shape_of(cpu68k_definitions[Row]);
+        cpu68k_routine checked = nullptr;
+        if constexpr (cpu68k_ops::tests_known_address(s)) checked = &cpu68k_run<with_known_odd(s), true>;
         if constexpr (s.flags_set == 0)
-            return {&cpu68k_run<s, false>, &cpu68k_run<s, false>};
+            return {&cpu68k_run<s, false>, &cpu68k_run<s, false>, checked};
         else
-            return {&cpu68k_run<s, false>, &cpu68k_run<s, true>};
+            return {&cpu68k_run<s, false>, &cpu68k_run<s, true>, checked};
     }
 }
 

@@ -1,6 +1,6 @@
 // The machine record and the calls that drive it: the modules' start-up
 // order, the reset order, and one frame, which ends with the picture in
-// frame_buffer and the samples in sound_buffers for the front end to use.
+// frame_buffer and the frame's samples (sound_published) for the front end to use.
 #include "machine/machine.h"
 #include "m68000/cpu68k_internal.h"
 #include "machine/report.h"
@@ -47,8 +47,10 @@ bool machine_sound_init() {
 void machine_reset() {
     vdp_reset();
     cpu68k_reset();
+    io_reset();
     cpuz80_reset();
     sound_reset();
+    sram_reset();
     frame_timing.frame = 0;
 }
 
@@ -67,10 +69,16 @@ machine_frame machine_run_frame() {
     machine_frame out{};
     out.picture = frame_buffer;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
-    out.height = 224;
-    out.left = sound_buffers.left;
-    out.right = sound_buffers.right;
-    out.samples = samples_per_frame;
+    // The whole-frame renderer fills 240 rows with V30 set, else 224; line by
+    // line the frame has its visible lines, twice over in double resolution.
+    if (whole_frame_render) out.height = (vdp_state.line_regs[1] & 8) ? 240 : 224;
+    else out.height = frame_timing.visible_lines * (vdp_double_resolution() ? 2 : 1);
+    const sound_block sound = sound_published();
+    out.left = sound.fm_left;
+    out.right = sound.fm_right;
+    out.psg = sound.psg;
+    out.samples = sound.samples;
+    out.sample_rate = sound.rate;
     out.quit = machine_take_quit_request();
     out.failed = fatal_error_raised();
     return out;

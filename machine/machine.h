@@ -8,6 +8,7 @@
 // not state, and stays outside.
 #pragma once
 #include <cstdint>
+#include "cartridge/sram.h"
 #include "m68000/cpu68k.h"
 #include "machine/scheduler.h"
 #include "memory/io.h"
@@ -28,9 +29,10 @@ struct machine_state {
     vdp_state_t vdp;           // registers, VRAM/CRAM/VSRAM, latches, status
     fm_chip fm;                // the YM2612
     psg_record psg;            // the PSG's decoded channels
-    pad_record pads[2];        // I/O: what each pad holds and its data latch
+    pad_record pads[kIoPorts]; // I/O ports 1, 2 and expansion: what is held, data and control registers
     frame_timing_t timing;     // frame timing and the line scheduler's counters
     console_model model;       // a reset applies it to the frame timing
+    cartridge_part cart;       // battery RAM and its register
 };
 
 extern machine_state machine;
@@ -47,7 +49,7 @@ inline uint32_t& z80_reset_held = machine.z80.reset_held;
 inline int32_t& z80_sync_clock = machine.z80.sync_clock;
 inline vdp_state_t& vdp_state = machine.vdp;
 inline psg_record& psg_state = machine.psg;
-inline pad_record (&pad_state)[2] = machine.pads;
+inline pad_record (&pad_state)[kIoPorts] = machine.pads;
 inline frame_timing_t& frame_timing = machine.timing;
 
 // Front-end switch read by the renderers: 1 draws the picture once at the
@@ -58,11 +60,13 @@ extern int whole_frame_render;
 struct machine_frame {
     const uint8_t* picture;    // frame_buffer: rows of kFrameWidth colour indices
     int width;                 // 256 or 320
-    int height;                // 224
-    const int16_t* left;       // the frame's FM samples
+    int height;                // 224, 240, 448 or 480
+    const int16_t* left;       // the frame's FM samples at the chip's rate (sound/sound.h)
     const int16_t* right;
+    const int16_t* psg;        // the PSG's output over the same sample periods
     int samples;
-    bool quit;                 // the program asked to end (ILLEGAL, RESET, STOP)
+    double sample_rate;        // of left, right and psg
+    bool quit;                 // the program asked to end
     bool failed;               // a fatal error stopped the frame (see fatal_error_text)
 };
 
@@ -82,7 +86,7 @@ void machine_set_model(console_model model);
 // Runs one emulated frame and returns its picture and sound.
 machine_frame machine_run_frame();
 
-// Set by the instructions that end the program; machine_run_frame reports
+// Set by whatever asks the program to end; machine_run_frame reports
 // it in machine_frame::quit. Take returns it and clears it.
 void machine_request_quit();
 bool machine_take_quit_request();

@@ -41,6 +41,7 @@ void event_start_of_line(int line) {
     if (line == 0) {
         v.vblank = 0;
         v.hint_counter = -1;
+        frame_timing.visible_lines = vdp_active_lines();   // V30 takes effect from a frame's start
     }
     if (v.line_regs[0] & 0x10) {
         int32_t old = v.hint_counter;

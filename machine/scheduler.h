@@ -12,7 +12,7 @@
 // frame_timing (machine/machine.h) is the machine record's copy.
 struct frame_timing_t {
     int lines_per_frame;      // 262
-    int visible_lines;        // 224
+    int visible_lines;        // 224, or 240 in V30 at 50 Hz (set at each frame's line 0)
     int master_clock;         // 53693100 Hz
     int cpu_clock;            // master_clock / 7
     int frames_per_second;    // 60

@@ -148,12 +148,15 @@ void mem68k_bank_store_word(uint32_t a, uint32_t v) {
 }
 void mem68k_bank_store_long(uint32_t a, uint32_t) { invalid_store<kBankTexts, 4>(a - kBankBase); }
 
+// Bus request status, bit 8 of the word (bit 0 of the even byte): 0 only
+// while the 68000 holds the Z80's bus, which it cannot while the Z80 is held
+// in reset; 1 at power-on.
 uint32_t mem68k_ctrl_fetch_byte(uint32_t a) {
-    if (a == kCtrlBase + 0x100) return z80_running ? 1 : 0;
+    if (a == kCtrlBase + 0x100) return cpuz80_bus_held() ? 0 : 1;
     return invalid_fetch<kCtrlTexts, 1>(a - kCtrlBase);
 }
 uint32_t mem68k_ctrl_fetch_word(uint32_t a) {
-    if (a == kCtrlBase + 0x100) return z80_running ? 0x0100 : 0;
+    if (a == kCtrlBase + 0x100) return cpuz80_bus_held() ? 0 : 0x0100;
     return invalid_fetch<kCtrlTexts, 2>(a - kCtrlBase);
 }
 uint32_t mem68k_ctrl_fetch_long(uint32_t a) { return invalid_fetch<kCtrlTexts, 4>(a - kCtrlBase); }
@@ -169,7 +172,7 @@ void mem68k_ctrl_store_byte(uint32_t a, uint32_t v) {
 void mem68k_ctrl_store_word(uint32_t a, uint32_t v) {
     switch (a - kCtrlBase) {
     case 0x000: return;
-    case 0x100: bus_line((v & 0xFFFF) == 0x0100); return;
+    case 0x100: bus_line((v & 0x100) != 0); return;
     case 0x200: reset_line((v & 0x100) != 0); return;
     default: invalid_store<kCtrlTexts, 2>(a - kCtrlBase); return;
     }

@@ -15,6 +15,7 @@ enum plat_key : int {
     PK_A, PK_S, PK_D,
     PK_F1, PK_F2,
     PK_PLUS, PK_MINUS, PK_KP_PLUS, PK_KP_MINUS,
+    PK_F5, PK_F7, PK_0, PK_1, PK_2, PK_3, PK_4, PK_5, PK_6, PK_7, PK_8, PK_9,   // save states
     PK_COUNT
 };
 

@@ -1,12 +1,14 @@
 // Presentation through the display layer of platform/display.h: palette
-// conversion of changed CRAM entries into host pixels, the copy of the
-// visible rows into the back surface, the blit (stretched to 320 x 240 in a
+// conversion of changed CRAM entries into host pixels at the console's output
+// levels, the copy of the frame's rows (224, 240, or 448/480 in double
+// resolution) into the back surface, the blit (scaled to 320 x 240 in a
 // window, unscaled at the top left in full screen), and frame skip.
 #include "present/present.h"
 #include "frontend/frontend.h"
 #include "machine/machine.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "present/osd.h"
 #include <cstdio>
 #include <cstring>
 
@@ -21,31 +23,35 @@ uint32_t last_result = DISPLAY_OK;
 int back_pitch = 0;
 
 constexpr int kBackWidth = 320;
-constexpr int kBackHeight = 240;
+constexpr int kBackHeight = kFrameRows;   // room for both fields of double resolution
 // Attempts at locking a back surface that answers busy or lost before the
 // frame is given up with the lock's error report.
 constexpr int kLockAttempts = 1000;
 
-// The three forms of CRAM entry (hi, lo) in a display of the given depth.
-// Shadow halves each channel; highlight is the shadow raised by half the
-// full scale, so it lies between the normal colour and white.
+// The console's output levels: one non-linear 15-step ramp (255 = full
+// scale) holds all three intensities of a 3-bit component v: normal is step
+// 2v, shadow step v, highlight step v + 7.
+constexpr uint8_t kLevels[15] = {0, 29, 52, 70, 87, 101, 116, 130, 144, 158, 172, 187, 206, 228, 255};
+
+// An 8-bit level in n bits, rounded to nearest.
+constexpr uint32_t scale_level(uint32_t level, uint32_t max) { return (level * max + 127) / 255; }
+
+// A colour from three ramp steps in a display of the given depth.
+uint32_t pack_colour(int bits, int r, int g, int b) {
+    const uint32_t R8 = kLevels[r], G8 = kLevels[g], B8 = kLevels[b];
+    if (bits <= 15) return (scale_level(R8, 31) << 10) | (scale_level(G8, 31) << 5) | scale_level(B8, 31);
+    if (bits == 16) return (scale_level(R8, 31) << 11) | (scale_level(G8, 63) << 5) | scale_level(B8, 31);
+    return (R8 << 16) | (G8 << 8) | B8;
+}
+
+// The three forms of CRAM entry (hi, lo) in a display of the given depth:
+// 15 (5-5-5), 16 (5-6-5), 24 or 32 (0x00RRGGBB). Deeper displays get nothing.
 bool colour_forms(int bits, uint32_t hi, uint32_t lo, uint32_t* normal, uint32_t* highlight, uint32_t* shadow) {
-    uint32_t r8 = (lo & 0x0E) << 4, g8 = lo & 0xE0, b8 = (hi & 0x0E) << 4;
-    if (bits <= 15) {
-        *normal = (r8 << 7) + (g8 << 2) + (b8 >> 3);
-        *shadow = (r8 << 6) + (g8 << 1) + (b8 >> 4);
-        *highlight = *shadow + ((14u << 10) | (14u << 5) | 14u);
-    } else if (bits == 16) {
-        *normal = (r8 << 8) + (g8 << 3) + (b8 >> 3);
-        *shadow = (r8 << 7) + (g8 << 2) + (b8 >> 4);
-        *highlight = *shadow + ((14u << 11) | (28u << 5) | 14u);
-    } else if (bits <= 32) {
-        *normal = (r8 << 16) + (g8 << 8) + b8;
-        *shadow = (r8 << 15) + (g8 << 7) + (b8 >> 1);
-        *highlight = *shadow + 0x707070;
-    } else {
-        return false;
-    }
+    if (bits > 32) return false;
+    const int r = (lo >> 1) & 7, g = (lo >> 5) & 7, b = (hi >> 1) & 7;
+    *normal = pack_colour(bits, 2 * r, 2 * g, 2 * b);
+    *shadow = pack_colour(bits, r, g, b);
+    *highlight = pack_colour(bits, r + 7, g + 7, b + 7);
     return true;
 }
 }  // namespace
@@ -163,8 +169,8 @@ void unlock_back_surface() {
 
 namespace {
 template <typename Store>
-void copy_rows(const uint8_t* fb, uint8_t* dst, int width, Store store) {
-    for (int y = 0; y < 224; ++y) {
+void copy_rows(const uint8_t* fb, uint8_t* dst, int width, int height, Store store) {
+    for (int y = 0; y < height; ++y) {
         const uint8_t* src = fb + y * kFrameWidth;
         uint8_t* out = dst + y * back_pitch;
         for (int x = 0; x < width; ++x) store(out, x, colour_table[src[x]]);
@@ -172,40 +178,50 @@ void copy_rows(const uint8_t* fb, uint8_t* dst, int width, Store store) {
 }
 }  // namespace
 
-void copy_frame(const uint8_t* fb, int width) {
+void copy_frame(const uint8_t* fb, int width, int height) {
+    if (height > kBackHeight) height = kBackHeight;
     convert_palette(0);
     uint8_t* dst = lock_back_surface();
     if (dst == nullptr) return;
     switch (display_bits) {
     case 15: case 16:
-        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) {
+        copy_rows(fb, dst, width, height, [](uint8_t* out, int x, uint32_t c) {
             uint16_t p = static_cast<uint16_t>(c);
             std::memcpy(out + 2 * x, &p, 2);
         });
         break;
     case 24:
-        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) {
+        copy_rows(fb, dst, width, height, [](uint8_t* out, int x, uint32_t c) {
             out[3 * x] = static_cast<uint8_t>(c);
             out[3 * x + 1] = static_cast<uint8_t>(c >> 8);
             out[3 * x + 2] = static_cast<uint8_t>(c >> 16);
         });
         break;
     case 32:
-        copy_rows(fb, dst, width, [](uint8_t* out, int x, uint32_t c) { std::memcpy(out + 4 * x, &c, 4); });
+        copy_rows(fb, dst, width, height, [](uint8_t* out, int x, uint32_t c) { std::memcpy(out + 4 * x, &c, 4); });
         break;
     default:
         break;
     }
+    osd_draw(dst, back_pitch, width, height, display_bits, plat_millis());
     unlock_back_surface();
 }
 
+// A window shows every picture at 320 x 240; full screen shows it unscaled
+// at the top left, a double-resolution picture at half its height, so both
+// take the room of a single field.
 void RenderFrame(const machine_frame& frame) {
     // Without surfaces (the display could not be set up) there is nothing to show.
     if (display == nullptr || !surfaces) return;
-    copy_frame(frame.picture, frame.width);
     const int width = frame.width;
-    if (display_full_screen) last_result = plat_display_blit(display, width, 224, 0, 0, width, 224);
-    else last_result = plat_display_blit(display, width, 224, 4, 22, 320, 240);
+    const int height = frame.height < kBackHeight ? frame.height : kBackHeight;
+    copy_frame(frame.picture, width, height);
+    if (display_full_screen) {
+        const int shown = height > kFrameLines ? height / 2 : height;
+        last_result = plat_display_blit(display, width, height, 0, 0, width, shown);
+    } else {
+        last_result = plat_display_blit(display, width, height, 4, 22, 320, 240);
+    }
     if (last_result != DISPLAY_OK) report_display_error("RenderFrame");
 }
 
@@ -219,8 +235,9 @@ void present_frame_pixels(const machine_frame& frame, std::vector<uint32_t>* pix
     uint32_t table[256] = {};
     for (int i = 0; i < 64; ++i)
         colour_forms(32, vdp_state.cram[2 * i], vdp_state.cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
-    pixels->resize(static_cast<size_t>(frame.width) * frame.height);
-    for (int y = 0; y < frame.height; ++y)
+    const int height = frame.height < kFrameRows ? frame.height : kFrameRows;
+    pixels->resize(static_cast<size_t>(frame.width) * height);
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < frame.width; ++x)
             (*pixels)[static_cast<size_t>(y) * frame.width + x] = table[frame.picture[y * kFrameWidth + x]];
 }

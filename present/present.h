@@ -21,7 +21,8 @@ void frame_end_present(const machine_frame& frame);
 void present_frame_pixels(const machine_frame& frame, std::vector<uint32_t>* pixels);
 
 void convert_palette(int force);
-void copy_frame(const uint8_t* fb, int width);
+// The frame's first `height` rows (at most kFrameRows) into the back surface.
+void copy_frame(const uint8_t* fb, int width, int height);
 void RenderFrame(const machine_frame& frame);
 uint8_t* lock_back_surface();
 void unlock_back_surface();

@@ -1,25 +1,214 @@
 // The machine's sound on the host (see sound_out.h).
+//
+// Levels: a full-scale FM channel (9-bit output 255) is 4,590 in the 16-bit
+// stream, so six at once stay below full scale; a PSG channel at full volume
+// swings 0.3 of that either side, within the quarter to a third of an FM
+// channel estimated for the console. The console's output capacitors remove
+// any steady level (a high-pass at a few hertz), so switching a DAC resting
+// away from its centre, or PSG channels, on and off cannot leave an offset.
 #include "present/sound_out.h"
 #include "machine/machine.h"
 #include "platform/audio.h"
+#include "platform/wav_file.h"
 #include "present/tone.h"
 #include "sound/psg.h"
 #include "sound/sound.h"
+#include <speex/speex_resampler.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+sound_choices sound_settings = {PSG_TO_STREAM, stream_default_rate, stream_default_latency_ms};
+
+namespace {
+constexpr float kFmGain = 18.0f;                                 // per 9-bit step
+constexpr float kPsgGain = 0.3f * 2 * 255 * kFmGain / kPsgFullLevel;  // ptp of a full channel: 0.6 FM channel
+constexpr double kHighPassHz = 8.0;
+constexpr int kQuality = 4;         // speexdsp's scale 0-10
+constexpr int kToneRate = 22050;    // the separate wave-out device's rate
+constexpr int kMaxOut = 4 * kSoundFrameCapacity;   // up to 192 kHz out of 52.8 kHz in
+
+// One band-limited resampler from the FM chip's rate to the stream's.
+struct resampler {
+    SpeexResamplerState* state = nullptr;
+    double in_rate = 0;
+    int out_rate = 0;
+};
+
+// The steady level's remover: y = x - x' + r y'.
+struct high_pass {
+    float last_in = 0, last_out = 0;
+    float run(float x, float r) {
+        last_out = x - last_in + r * last_out;
+        last_in = x;
+        return last_out;
+    }
+};
+
+struct capture {
+    bool on = false;
+    resampler rs;
+    std::vector<int16_t> frames;   // interleaved stereo
+};
+
+resampler stream_rs;
+capture captures[2];
+high_pass fm_hp[2], psg_hp;
+bool psg_in_stream = true;
+bool splice_next = false;
+int out_rate = stream_default_rate;
+
+float mix_in[2 * kSoundFrameCapacity];
+float fm_in[2 * kSoundFrameCapacity];
+float psg_in[2 * kSoundFrameCapacity];
+float resampled[2 * kMaxOut];
+int16_t out16[2 * kMaxOut];
+
+void release(resampler& r) {
+    if (r.state != nullptr) speex_resampler_destroy(r.state);
+    r = resampler{};
+}
+
+// Ready for in_rate to rate; false when the library refuses.
+bool prepare(resampler& r, double in_rate, int rate) {
+    if (r.state != nullptr && r.in_rate == in_rate && r.out_rate == rate) return true;
+    release(r);
+    // The ratio exactly: in_rate is master / 1008.
+    const auto master = static_cast<spx_uint32_t>(std::lround(in_rate * 1008));
+    int err = 0;
+    r.state = speex_resampler_init_frac(2, master, 1008u * static_cast<spx_uint32_t>(rate),
+                                        static_cast<spx_uint32_t>(std::lround(in_rate)),
+                                        static_cast<spx_uint32_t>(rate), kQuality, &err);
+    if (r.state == nullptr) return false;
+    speex_resampler_skip_zeros(r.state);
+    r.in_rate = in_rate;
+    r.out_rate = rate;
+    return true;
+}
+
+// Resamples n stereo frames into out16; returns the frames made.
+int resample(resampler& r, const float* in, int n) {
+    spx_uint32_t in_len = static_cast<spx_uint32_t>(n);
+    spx_uint32_t out_len = kMaxOut;
+    speex_resampler_process_interleaved_float(r.state, in, &in_len, resampled, &out_len);
+    for (spx_uint32_t i = 0; i < 2 * out_len; ++i) {
+        const float v = std::nearbyint(resampled[i]);
+        out16[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+    }
+    return static_cast<int>(out_len);
+}
+
+void capture_chip(capture& c, double in_rate, const float* in, int n) {
+    if (!c.on || !prepare(c.rs, in_rate, out_rate)) return;
+    const int made = resample(c.rs, in, n);
+    c.frames.insert(c.frames.end(), out16, out16 + 2 * made);
+}
+
+bool parse_int(const char* text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+bool sound_parse_psg_output(const char* text, int* out) {
+    static constexpr const char* kNames[3] = {"stream", "wave", "midi"};
+    for (int k = 0; k < 3; ++k)
+        if (std::strcmp(text, kNames[k]) == 0) {
+            *out = k;
+            return true;
+        }
+    return false;
+}
+
+bool sound_settings_from_environment() {
+    bool ok = true;
+    if (const char* v = std::getenv("VELMORA_PSG_OUTPUT"); v != nullptr)
+        ok = sound_parse_psg_output(v, &sound_settings.psg_output) && ok;
+    if (const char* v = std::getenv("VELMORA_AUDIO_RATE"); v != nullptr)
+        ok = parse_int(v, 8000, 192000, &sound_settings.rate) && ok;
+    if (const char* v = std::getenv("VELMORA_AUDIO_LATENCY"); v != nullptr)
+        ok = parse_int(v, 10, stream_longest_latency_ms, &sound_settings.latency_ms) && ok;
+    return ok;
+}
 
 void sound_out_start(plat_window* window) {
     // Keyboard focus stays with the main window: the audio layer never takes it.
-    stream_open(window);
-    tone_init(sound_rate, 72);
-    psg_callback = tone_set_voice;
+    const int rate = stream_open(window, sound_settings.rate, sound_settings.latency_ms);
+    out_rate = rate != 0 ? rate : sound_settings.rate;
+    fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
+    psg_in_stream = sound_settings.psg_output == PSG_TO_STREAM;
+    psg_callback = nullptr;
+    if (!psg_in_stream) {
+        // Below 8192 Hz the tone output tries MIDI first.
+        tone_init(sound_settings.psg_output == PSG_TO_MIDI ? 4000 : kToneRate, 72);
+        psg_callback = tone_set_voice;
+    }
 }
 
 void sound_out_frame(const machine_frame& frame) {
-    tone_frame();   // the headless wave device's clock
-    stream_write_block(frame.left, frame.right);
+    if (!psg_in_stream) tone_frame();   // the headless wave device's clock
+    const bool wanted = stream_wanted();
+    if (frame.left == nullptr || frame.samples <= 0) return;
+    if (!wanted && !captures[0].on && !captures[1].on) return;   // nobody hears or keeps it
+    const int n = frame.samples < kSoundFrameCapacity ? frame.samples : kSoundFrameCapacity;
+    const double rate = frame.sample_rate;
+    const float r = static_cast<float>(std::exp(-2 * M_PI * kHighPassHz / rate));
+    if (splice_next) {
+        // The filters take the new first sample as their last input: their
+        // output goes on from where it was, and the new level fades in as a
+        // steady offset they remove.
+        splice_next = false;
+        psg_hp.last_in = frame.psg[0] * kPsgGain;
+        fm_hp[0].last_in = frame.left[0] * kFmGain;
+        fm_hp[1].last_in = frame.right[0] * kFmGain;
+    }
+
+    // Each chip alone (its steady level removed), and the mix.
+    for (int i = 0; i < n; ++i) {
+        const float p = psg_hp.run(frame.psg[i] * kPsgGain, r);
+        const float fl = fm_hp[0].run(frame.left[i] * kFmGain, r);
+        const float fr = fm_hp[1].run(frame.right[i] * kFmGain, r);
+        const float ps = psg_in_stream ? p : 0.0f;
+        mix_in[2 * i] = fl + ps;
+        mix_in[2 * i + 1] = fr + ps;
+        fm_in[2 * i] = fl;
+        fm_in[2 * i + 1] = fr;
+        psg_in[2 * i] = psg_in[2 * i + 1] = p;
+    }
+    capture_chip(captures[SOUND_CAPTURE_FM], rate, fm_in, n);
+    capture_chip(captures[SOUND_CAPTURE_PSG], rate, psg_in, n);
+    if (wanted && prepare(stream_rs, rate, out_rate)) {
+        const int made = resample(stream_rs, mix_in, n);
+        stream_write(out16, made);
+    }
 }
+
+void sound_out_splice() { splice_next = true; }
 
 void sound_out_stop() {
     psg_callback = nullptr;
     tone_shutdown();
     stream_close();
+    release(stream_rs);
+    for (capture& c : captures) release(c.rs);
+}
+
+void sound_out_capture(int which, bool on) {
+    if (which < 0 || which > 1) return;
+    capture& c = captures[which];
+    if (on) {
+        c.frames.clear();
+        release(c.rs);
+    }
+    c.on = on;
+}
+
+bool sound_out_save_capture(int which, const char* path) {
+    if (which < 0 || which > 1) return false;
+    const capture& c = captures[which];
+    return plat_wav_write(path, c.frames.data(), c.frames.size() / 2, 2, out_rate);
 }

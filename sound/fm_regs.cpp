@@ -1,16 +1,22 @@
 // The YM2612 as the processors see it: chip creation and reset, the four
-// byte ports, register decoding into the records of the synthesis, the mode
-// registers with timers A and B (counted in samples), CSM key control of
-// channel 3 and the IRQ flag.
+// byte ports (chip 0's are first brought up to the present moment of
+// emulated time, and a data write leaves the busy flag up for its time),
+// register decoding into the records of the synthesis, the LFO register, the
+// mode registers with timers A and B (counted in the chip's samples, reloading
+// on overflow), CSM key control of channel 3 and the IRQ flag.
 #include "sound/ym2612.h"
 #include "machine/machine.h"
+#include "sound/sound.h"
 #include <new>
 
 namespace {
 fm_chip* extra_chips = nullptr;   // chips 1 and up (tests only)
 int chip_count = 0;
 
-void mark(fm_channel& ch) { ch.op[0].step = -1; }
+using fm::mark;
+
+// Samples per LFO step for rates 0-7.
+constexpr int32_t kLfoPeriod[8] = {108, 77, 71, 67, 62, 44, 8, 5};
 
 // Start of a rate in its table; register value 0 selects the zero tail.
 int32_t rate_start(int start) { return start == 0 ? kFmZeroRate : start; }
@@ -39,17 +45,36 @@ void csm_key_control(fm_chip& chip) {
 
 void write_mode(fm_chip& chip, int r, int value) {
     switch (r) {
+    case 0x22: {
+        const int32_t period = (value & 8) ? kLfoPeriod[value & 7] : 0;
+        if (period == 0 && chip.lfo_period != 0) {
+            // Disabled: held at step 0, which neither shakes nor dims.
+            chip.lfo_count = chip.lfo_step = chip.lfo_am = 0;
+            if (chip.lfo_pm != 0)
+                for (fm_channel& ch : chip.channels)
+                    if (ch.pms != 0) mark(ch);
+            chip.lfo_pm = 0;
+        }
+        chip.lfo_period = period;
+        if (chip.lfo_count >= period) chip.lfo_count = 0;
+        return;
+    }
     case 0x24: chip.timer_a_value = (chip.timer_a_value & 3) | (value << 2); return;
     case 0x25: chip.timer_a_value = (chip.timer_a_value & 0x3FC) | (value & 3); return;
     case 0x26: chip.timer_b_value = value; return;
     case 0x27:
+    {
+        // A timer starts a full period when its run bit goes from 0 to 1; a
+        // running timer keeps counting, and clearing the bit stops it.
+        if ((value & 1) && !(chip.mode & 1)) chip.timer_a_counter = 1024 - chip.timer_a_value;
+        if ((value & 2) && !(chip.mode & 2)) chip.timer_b_counter = 16 * (256 - chip.timer_b_value);
+        const int old_mode = chip.mode;
         chip.mode = value;
         if (value & 0x20) { chip.status &= ~2; update_irq(chip); }
         if (value & 0x10) { chip.status &= ~1; update_irq(chip); }
-        // A running timer is neither restarted nor stopped here.
-        if ((value & 2) && chip.timer_b_counter == 0) chip.timer_b_counter = (256 - chip.timer_b_value) << 16;
-        if ((value & 1) && chip.timer_a_counter == 0) chip.timer_a_counter = (1024 - chip.timer_a_value) << 12;
+        if ((old_mode ^ value) & 0xC0) mark(chip.channels[2]);   // channel 3's frequencies change source
         return;
+    }
     case 0x28: {
         int c = value & 3;
         if (c == 3) return;
@@ -94,6 +119,7 @@ void write_channel(fm_chip& chip, int r, int value) {
         mark(ch);
         return;
     case 0x60:
+        op.am_on = (value & 0x80) ? -1 : 0;
         op.rate_start[FM_RATE_DECAY] = rate_start(2 * (value & 0x1F));
         op.decay_step = fm::rate_step(chip, op, FM_RATE_DECAY, op.ks_index);
         if (op.env_state == FM_ENV_DECAY) op.env_step = op.decay_step;
@@ -116,6 +142,7 @@ void write_channel(fm_chip& chip, int r, int value) {
         switch (sub) {
         case 0: {
             int fn = ((ch.fnum_high & 7) << 8) + value;
+            ch.fn_block = ((ch.fnum_high >> 3) << 11) | fn;
             frequency(chip, fn, ch.fnum_high >> 3, &ch.fc, &ch.key_code);
             mark(ch);
             return;
@@ -124,6 +151,7 @@ void write_channel(fm_chip& chip, int r, int value) {
         case 2: {
             if (bank1) return;
             int fn = ((chip.ch3_fnum_high[c] & 7) << 8) + value;
+            chip.ch3_fn_block[c] = ((chip.ch3_fnum_high[c] >> 3) << 11) | fn;
             frequency(chip, fn, chip.ch3_fnum_high[c] >> 3, &chip.ch3_fc[c], &chip.ch3_key_code[c]);
             mark(chip.channels[2]);
             return;
@@ -139,8 +167,12 @@ void write_channel(fm_chip& chip, int r, int value) {
             ch.feedback = f != 0 ? 8 - f : 0;
             fm::rewire(ch);
         } else if (sub == 1) {
-            ch.pan = (value >> 6) & 3;   // the sensitivity bits have no effect
+            ch.pan = (value >> 6) & 3;
+            static constexpr int32_t kAmsShift[4] = {8, 3, 1, 0};
+            ch.ams = kAmsShift[(value >> 4) & 3];
+            ch.pms = value & 7;
             fm::rewire(ch);
+            mark(ch);
         }
         return;
     default:
@@ -153,7 +185,7 @@ void write_register(fm_chip& chip, int r, int value) {
     value &= 0xFF;
     if ((r & 0xF0) == 0x20) {
         if (r & 0x100) return;
-        if (r == 0x2A) chip.dac_value = value << 18;
+        if (r == 0x2A) chip.dac_value = (value - 0x80) * 2;   // 0x80 is silence
         else if (r == 0x2B) chip.dac_enable = value & 0x80;
         else write_mode(chip, r, value);
         return;
@@ -192,6 +224,7 @@ void ym2612_reset(int chip_number) {
     fm_chip* p = ym2612_chip(chip_number);
     if (p == nullptr) return;
     fm_chip& chip = *p;
+    if (chip_number == 0 && sound_timed()) sound_catch_up();
     fm::build_chip_tables(chip);
     chip.irq_mask = 3;
     write_register(chip, 0x27, 0x30);
@@ -200,6 +233,8 @@ void ym2612_reset(int chip_number) {
     chip.irq = 0;
     chip.timer_a_value = chip.timer_a_counter = 0;
     chip.timer_b_value = chip.timer_b_counter = 0;
+    chip.lfo_period = chip.lfo_count = chip.lfo_step = chip.lfo_am = chip.lfo_pm = 0;
+    chip.dac_value = 0;   // master_pos and busy_until are time, not chip state: they stay
     for (fm_channel& ch : chip.channels) {
         ch.fc = 0;
         ch.pan = 3;
@@ -231,6 +266,11 @@ int ym2612_write(int chip_number, int port, int value) {
     if (p == nullptr) return 0;
     fm_chip& chip = *p;
     value &= 0xFF;
+    if (chip_number == 0 && sound_timed()) {
+        // Earlier samples are made with the registers as they were.
+        sound_catch_up();
+        if (port & 1) chip.busy_until = sound_now() + kFmBusyMaster;
+    }
     switch (port & 3) {
     case 0: chip.address0 = static_cast<uint8_t>(value); break;
     case 1: write_register(chip, chip.address0, value); break;
@@ -244,25 +284,33 @@ int ym2612_read(int chip_number, int port) {
     fm_chip* p = ym2612_chip(chip_number);
     if (p == nullptr) return 0;
     (void)port;   // every port reads the status
+    if (chip_number == 0 && sound_timed()) {
+        sound_catch_up();   // the timers have counted up to now
+        return p->status | (sound_now() < p->busy_until ? 0x80 : 0);
+    }
     return p->status;
 }
 
-void fm::timer_a_step(fm_chip& chip) {
-    if (chip.timer_a_counter == 0) return;
-    chip.timer_a_counter -= chip.freq_base;
-    if (chip.timer_a_counter > 0) return;
-    if (chip.mode & 4) raise_flag(chip, 1);
-    chip.timer_a_counter = 0;
-    if (chip.mode & 0x80) csm_key_control(chip);
+void fm::timer_a_step(fm_chip& chip, int samples) {
+    if (!(chip.mode & 1)) return;
+    // A loaded state may hold any counter: beyond the longest period is one period.
+    const int32_t period = 1024 - (chip.timer_a_value & 0x3FF);   // the period written by now
+    if (chip.timer_a_counter > 1024 || chip.timer_a_counter < -1024) chip.timer_a_counter = period;
+    chip.timer_a_counter -= samples;
+    while (chip.timer_a_counter <= 0) {
+        if (chip.mode & 4) raise_flag(chip, 1);
+        if (chip.mode & 0x80) csm_key_control(chip);
+        chip.timer_a_counter += period;
+    }
 }
 
 void fm::timer_b_step(fm_chip& chip, int samples) {
-    if (chip.timer_b_counter == 0) return;
-    int64_t left = chip.timer_b_counter - static_cast<int64_t>(chip.freq_base) * samples;
-    if (left > 0) {
-        chip.timer_b_counter = static_cast<int32_t>(left);
-        return;
+    if (!(chip.mode & 2)) return;
+    const int32_t period = 16 * (256 - (chip.timer_b_value & 0xFF));
+    if (chip.timer_b_counter > 4096 || chip.timer_b_counter < -4096) chip.timer_b_counter = period;
+    chip.timer_b_counter -= samples;
+    if (chip.timer_b_counter <= 0) {
+        if (chip.mode & 8) raise_flag(chip, 2);
+        chip.timer_b_counter = period + chip.timer_b_counter % period;
     }
-    if (chip.mode & 8) raise_flag(chip, 2);
-    chip.timer_b_counter = 0;
 }

@@ -1,7 +1,8 @@
-// FM synthesis: phase-step recalculation of marked channels, the envelope
-// state machine with the SSG modes, key on and off, the operator output, the
-// eight connection algorithms, panning, the DAC and ym2612_update.
-// Everything per sample is integer table lookups and additions.
+// FM synthesis: phase-step recalculation of marked channels (with the LFO's
+// vibrato), the envelope state machine with the SSG modes, key on and off,
+// the operator output with the LFO's tremolo, the eight connection
+// algorithms, each channel's 9-bit output, panning, the DAC and
+// ym2612_update. Everything per sample is integer table lookups and additions.
 #include "sound/ym2612.h"
 
 namespace {
@@ -23,6 +24,14 @@ constexpr int kRun = 128;
 // Per sample of a run: the both-sides, left-only and right-only sums, indexed
 // by pan (entry 0 takes the channels panned nowhere and is never mixed).
 int32_t pan_acc[4][kRun];
+
+// Vibrato in frequency-number units for frequency-number bit 9, by depth and
+// step of the quarter wave; the other bits scale it by their weight.
+constexpr int32_t kVibrato[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 0, 0, 1, 1, 1, 1},    {0, 0, 0, 1, 1, 1, 2, 2},
+    {0, 0, 1, 1, 2, 2, 3, 3},    {0, 0, 1, 2, 2, 2, 3, 4},    {0, 0, 2, 3, 4, 4, 5, 6},
+    {0, 0, 4, 6, 8, 8, 10, 12},  {0, 0, 8, 12, 16, 16, 20, 24},
+};
 
 // The envelope state change once the counter has reached env_end.
 [[gnu::noinline]] void envelope_change(fm_operator& op) {
@@ -93,7 +102,18 @@ inline int32_t advance(fm_operator& op) {
     op.phase += static_cast<uint32_t>(op.step);
     op.env_counter += op.env_step;
     if (op.env_counter >= op.env_end) envelope_change(op);
-    return op.level + fm_envelope_curve[op.env_counter >> 16];
+    return op.level + op.am + fm_envelope_curve[op.env_counter >> 16];
+}
+
+// A parked operator (its envelope at silence, going nowhere) makes no sound
+// until it is keyed or its rates change.
+inline bool parked(const fm_operator& op) { return op.env_step == 0 && op.env_counter >= 0x30000000; }
+
+// The channel's output as the chip's 9-bit DAC sees it: the carriers' sum
+// clipped to 14 bits, its low 5 bits dropped.
+inline int32_t nine_bits(int32_t sum) {
+    int32_t v = sum >> 18;
+    return v < -256 ? -256 : v > 255 ? 255 : v;
 }
 
 inline int32_t wave(const fm_operator& op, int32_t env, int32_t m) {
@@ -138,7 +158,7 @@ void render_channel(fm_channel& ch, int32_t* __restrict out, int n) {
         if (env < 4095) deliver(dest[2], wave(op3, env, in[1]));
         env = advance(op4);
         if (env < 4095) deliver(dest[3], wave(op4, env, in[2]));
-        out[i] += sum;
+        out[i] += nine_bits(sum);
     }
 }
 
@@ -151,9 +171,37 @@ constexpr channel_routine kChannelRoutines[8] = {
 // Samples of this call that timer A lets run before its next step can
 // change channel 3 (an overflow in CSM mode keys it).
 int samples_before_timer_a(const fm_chip& chip, int limit) {
-    if (chip.timer_a_counter <= 0 || !(chip.mode & 0x80)) return limit;
-    int64_t until = (static_cast<int64_t>(chip.timer_a_counter) + chip.freq_base - 1) / chip.freq_base;
-    return until < limit ? static_cast<int>(until) : limit;
+    if (!(chip.mode & 1) || !(chip.mode & 0x80)) return limit;
+    return chip.timer_a_counter < limit ? (chip.timer_a_counter > 0 ? chip.timer_a_counter : 1) : limit;
+}
+
+// The phase-step base of a block << 11 | frequency number under the LFO's vibrato.
+int32_t vibrato_fc(const fm_chip& chip, int32_t fn_block, int pms) {
+    const int32_t fn = fn_block & 0x7FF;
+    const int32_t block = fn_block >> 11;
+    int32_t q = chip.lfo_pm & 7;
+    if (chip.lfo_pm & 8) q = 7 - q;
+    int32_t offset = (kVibrato[pms][q] * (fn & 0x7F0)) >> 9;
+    if (chip.lfo_pm & 16) offset = -offset;
+    const int64_t base = static_cast<int64_t>(chip.freq_base) * (fn + offset) / 8;
+    return static_cast<int32_t>(base >> (7 - block));
+}
+
+// The LFO moves on by n samples (never past the end of its step); a new step
+// changes the tremolo and, every fourth step, the vibrato.
+void lfo_advance(fm_chip& chip, int n) {
+    if (chip.lfo_period == 0) return;
+    chip.lfo_count += n;
+    if (chip.lfo_count >= 0 && chip.lfo_count < chip.lfo_period) return;
+    chip.lfo_count = 0;
+    chip.lfo_step = (chip.lfo_step + 1) & 127;
+    const int32_t s = chip.lfo_step;
+    chip.lfo_am = (s < 64 ? s : 127 - s) * 2;
+    if (chip.lfo_pm != s >> 2) {
+        chip.lfo_pm = s >> 2;
+        for (fm_channel& ch : chip.channels)
+            if (ch.pms != 0) fm::mark(ch);
+    }
 }
 
 // Steps of all four operators of a marked channel from its frequency.
@@ -164,12 +212,15 @@ void recalculate(fm_chip& chip, int c) {
         fm_operator& op = ch.op[slot];
         int32_t fc = ch.fc;
         int32_t kc = ch.key_code;
+        int32_t fn_block = ch.fn_block;
         if (separate && slot != 3) {
             // Operator 1 follows A9/AD, operator 2 AA/AE, operator 3 A8/AC.
             int extra = slot == 0 ? 1 : slot == 2 ? 2 : 0;
             fc = chip.ch3_fc[extra];
             kc = chip.ch3_key_code[extra];
+            fn_block = chip.ch3_fn_block[extra];
         }
+        if (ch.pms != 0 && chip.lfo_pm != 0) fc = vibrato_fc(chip, fn_block, ch.pms);
         uint32_t base = static_cast<uint32_t>(fc + chip.fm_detune_table[op.detune][kc]);
         op.step = static_cast<int32_t>(base * static_cast<uint32_t>(op.mul));
         int32_t ks = kc >> op.ks_shift;
@@ -184,10 +235,16 @@ void recalculate(fm_chip& chip, int c) {
     }
 }
 
-inline int16_t to_sample(int32_t sum) {
-    if (sum < -0x8000000) sum = -0x8000000;
-    if (sum > 0x7FFF000) sum = 0x7FFF000;
-    return static_cast<int16_t>(sum >> 12);
+// Tremolo of this LFO step on every operator that takes it.
+void apply_tremolo(fm_chip& chip) {
+    for (fm_channel& ch : chip.channels) {
+        const int32_t am = (chip.lfo_am >> ch.ams) << 2;   // 10-bit steps to envelope units
+        for (fm_operator& op : ch.op) op.am = op.am_on & am;
+    }
+}
+
+inline bool channel_silent(const fm_channel& ch) {
+    return parked(ch.op[0]) && parked(ch.op[1]) && parked(ch.op[2]) && parked(ch.op[3]);
 }
 }  // namespace
 
@@ -221,32 +278,39 @@ void fm::key_off(fm_channel& ch, int slot) {
 void ym2612_update(int chip_number, int16_t* left, int16_t* right, int n) {
     fm_chip* chip = ym2612_chip(chip_number);
     if (chip == nullptr || n <= 0) return;
-    for (int c = 0; c < 6; ++c)
-        if (chip->channels[c].op[0].step == -1) recalculate(*chip, c);
 
-    // Channels are rendered a run of samples at a time; a run ends where a
-    // timer A overflow may key channel 3, so every sample sees the same
-    // state as when the channels are computed sample by sample.
+    // Channels are rendered a run of samples at a time; a run ends where the
+    // LFO takes a step or a timer A overflow may key channel 3, so every
+    // sample sees the same state as when the channels are computed sample by
+    // sample.
     int done = 0;
     while (done < n) {
-        int run = samples_before_timer_a(*chip, n - done < kRun ? n - done : kRun);
+        int run = n - done < kRun ? n - done : kRun;
+        if (chip->lfo_period != 0 && chip->lfo_period - chip->lfo_count < run)
+            run = chip->lfo_period - chip->lfo_count;
+        run = samples_before_timer_a(*chip, run);
+        if (run < 1) run = 1;   // a loaded state's LFO count past its period
+        for (int c = 0; c < 6; ++c)
+            if (chip->channels[c].op[0].step == -1) recalculate(*chip, c);
+        apply_tremolo(*chip);
         for (auto& acc : pan_acc)
             for (int i = 0; i < run; ++i) acc[i] = 0;
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < 6; ++c) {
             fm_channel& ch = chip->channels[c];
-            kChannelRoutines[ch.algorithm & 7](ch, pan_acc[ch.pan & 3], run);
-        }
-        fm_channel& ch6 = chip->channels[5];
-        if (chip->dac_enable) {
-            for (int i = 0; i < run; ++i) pan_acc[ch6.pan & 3][i] += chip->dac_value;
-        } else {
-            kChannelRoutines[ch6.algorithm & 7](ch6, pan_acc[ch6.pan & 3], run);
+            const bool dac = c == 5 && chip->dac_enable;
+            // A silent channel stays so for the run and is skipped: a key-on
+            // restarts the phases it would have advanced. Under the DAC,
+            // channel 6's operators run on unheard (pan_acc[0] is never mixed).
+            if (!channel_silent(ch)) kChannelRoutines[ch.algorithm & 7](ch, pan_acc[dac ? 0 : ch.pan & 3], run);
+            if (dac)
+                for (int i = 0; i < run; ++i) pan_acc[ch.pan & 3][i] += chip->dac_value;
         }
         for (int i = 0; i < run; ++i) {
-            left[done + i] = to_sample(pan_acc[3][i] + pan_acc[2][i]);
-            right[done + i] = to_sample(pan_acc[3][i] + pan_acc[1][i]);
-            fm::timer_a_step(*chip);
+            left[done + i] = static_cast<int16_t>(pan_acc[3][i] + pan_acc[2][i]);
+            right[done + i] = static_cast<int16_t>(pan_acc[3][i] + pan_acc[1][i]);
         }
+        fm::timer_a_step(*chip, run);
+        lfo_advance(*chip, run);
         done += run;
     }
     fm::timer_b_step(*chip, n);

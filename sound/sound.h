@@ -1,26 +1,48 @@
-// The sound module: the frame's FM samples, rendered line by line into
-// sound_buffers, and the frame's PSG changes, delivered at the frame's end
-// to whatever the front end has set as psg_callback.
+// The sound module: keeps the FM chip and the PSG in step with emulated
+// time. Both make their samples at the FM chip's own rate (master / 1008:
+// about 53,267 Hz NTSC, 52,781 Hz PAL): the FM chip's stereo samples and
+// the PSG's output integrated over the same sample periods. Samples are made
+// up to the present moment before every register write or status read, at
+// every line's end (in batches) and at the frame's end, which publishes the
+// frame's samples; the fraction of a sample carries in master clocks, so the
+// count per frame is exact over time. The frame's PSG changes are also
+// delivered to psg_callback (the separate tone outputs) at the frame's end.
 #pragma once
 #include <cstdint>
 
-struct sound_buffers_t {
-    int16_t left[1764];
-    int16_t right[1764];
-};
-extern sound_buffers_t sound_buffers;
-// 22050 / frames_per_second: 367.
-extern int samples_per_frame;
-// The rate of the FM samples.
-inline constexpr int sound_rate = 22050;
+// Samples a frame can hold (a PAL frame has about 1062).
+inline constexpr int kSoundFrameCapacity = 2048;
 
-// Creates the FM chips (once per process) and resets sound. Returns 0, or 1
-// when the FM chips cannot be created. PSG changes are deferred to the
-// frame's end from here on.
+// One frame's samples at the FM chip's rate.
+struct sound_block {
+    const int16_t* fm_left;    // sum of the panned channels' 9-bit outputs
+    const int16_t* fm_right;
+    const int16_t* psg;        // mean PSG level, 0 to 4 x kPsgFullLevel
+    int samples;
+    double rate;               // samples per second
+};
+
+// Creates the FM chips (once per process), sets chip 0 to the console's
+// clock and rate and resets sound; from here on register writes and status
+// reads of chip 0 and the PSG follow emulated time, and PSG changes for the
+// tone outputs are deferred to the frame's end. Returns 0, or 1 when the FM
+// chips cannot be created.
 int sound_init();
-// Resets FM chip 0 (the sound step of machine_reset).
+// Lets the chips be driven without the machine's clock again (tests).
+void sound_stop();
+// True between sound_init and sound_stop.
+bool sound_timed();
+// Resets FM chip 0 and the PSG, and the sound's time (machine_reset).
 void sound_reset();
-// Renders the current line's share of the frame's samples (event 4).
+// The present moment in master clocks from the start of the frame's line 0.
+int32_t sound_now();
+// Makes the samples up to the present moment.
+void sound_catch_up();
+// Line end (event 4): the line's samples, made in batches.
 void sound_line();
-// The frame's end: delivers the frame's PSG changes.
+// The frame's end: makes the rest of its samples and publishes them.
 void sound_frame();
+// The samples the last finished frame published.
+sound_block sound_published();
+// The FM chip's sample rate for the console model in use.
+double sound_rate();

@@ -1,8 +1,10 @@
 // The YM2612 FM chip: the shared lookup tables, the chip, channel and
-// operator records, sample synthesis (ym2612_update) and the register
-// interface the two processors see (ym2612_write / ym2612_read), with the two
-// timers counted in samples. Only chip 0 is ever driven; the records of all
-// chips live from ym2612_init to the end of the process.
+// operator records, sample synthesis (ym2612_update) at the chip's own rate
+// (clock / 144) with the LFO, the signed DAC and each channel's 9-bit output,
+// and the register interface the two processors see (ym2612_write /
+// ym2612_read), with the two timers counted in the chip's samples. Only chip 0
+// is driven by the machine (sound.cpp keeps it in step with emulated time);
+// the records of all chips live from ym2612_init to the end of the process.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -48,6 +50,8 @@ struct fm_operator {
     int32_t step;           // phase increment; -1 on operator 1 marks the channel
     int32_t env_state;
     int32_t env_counter, env_end, env_step;
+    int32_t am_on;          // all ones when the LFO's tremolo applies (reg 0x60 bit 7)
+    int32_t am;             // tremolo in use (attenuation units), set per run
 };
 
 // Where an operator's output goes.
@@ -64,6 +68,9 @@ struct fm_channel {
     int32_t fc;             // phase-step base
     int32_t fnum_high;      // latched block and frequency-number high bits
     int32_t key_code;       // 5 bits
+    int32_t fn_block;       // block << 11 | frequency number, as last written
+    int32_t ams;            // tremolo depth: right shift of the LFO's AM (8 = none)
+    int32_t pms;            // vibrato depth 0-7
 };
 
 struct fm_chip {
@@ -76,6 +83,8 @@ struct fm_chip {
     int irq_mask;
     int status;             // bit 0 timer A overflow, bit 1 timer B overflow
     int mode;               // last value written to register 0x27
+    // Timers: the period registers, and samples left to the next overflow
+    // (meaningful while the run bit in mode is set).
     int32_t timer_a_value, timer_a_counter;
     int32_t timer_b_value, timer_b_counter;
     std::array<std::array<int32_t, 32>, 8> fm_detune_table;
@@ -88,7 +97,19 @@ struct fm_chip {
     std::array<fm_channel, 6> channels;
     uint8_t address1;       // port 1 address latch
     int dac_enable;
-    int32_t dac_value;
+    int32_t dac_value;      // signed 9-bit output: (register 0x2A - 0x80) * 2
+    std::array<int32_t, 3> ch3_fn_block;   // channel 3's per-operator block << 11 | frequency number
+    // LFO: a 128-step cycle, one step every lfo_period samples while enabled.
+    int32_t lfo_period;     // 0 = disabled (held at step 0)
+    int32_t lfo_count;      // samples into the current step
+    int32_t lfo_step;       // 0-127
+    int32_t lfo_am;         // tremolo of this step at full depth (attenuation units)
+    int32_t lfo_pm;         // vibrato position of this step (0-31)
+    // Emulated time, in master clocks from the start of the frame's line 0
+    // (sound.cpp rebases it every frame): where the next sample starts, and
+    // when the busy flag of the last data write clears.
+    int32_t master_pos;
+    int32_t busy_until;
 };
 
 // Creates count chips zero-filled, builds the shared tables and resets each
@@ -104,8 +125,14 @@ void ym2612_reset(int chip);
 int ym2612_write(int chip, int port, int value);
 // The status byte, at every port address.
 int ym2612_read(int chip, int port);
-// Writes n stereo samples and advances the timers.
+// Writes n stereo samples and advances the timers and the LFO. Each side is
+// the sum of its channels' 9-bit outputs (-256..255 each; the DAC's full
+// swing is a full-scale channel).
 void ym2612_update(int chip, int16_t* left, int16_t* right, int n);
+// Master clocks per sample (the chip's clock is master / 7, a sample 144 of its clocks).
+inline constexpr int32_t kFmMasterPerSample = 7 * 144;
+// Master clocks the busy flag stays up after a data write (32 cycles of 6 clocks).
+inline constexpr int32_t kFmBusyMaster = 7 * 192;
 
 // Pieces shared by the synthesis and register files.
 namespace fm {
@@ -122,9 +149,11 @@ inline int32_t rate_step(const fm_chip& chip, const fm_operator& op, int k, int 
 }
 // Sets the destinations of the channel's operators from its algorithm.
 void rewire(fm_channel& ch);
-// Timer steps run by ym2612_update.
-void timer_a_step(fm_chip& chip);
+// Timer steps run by ym2612_update: n samples have passed.
+void timer_a_step(fm_chip& chip, int samples);
 void timer_b_step(fm_chip& chip, int samples);
+// Frequency-dependent steps of the channel are recomputed before its next sample.
+inline void mark(fm_channel& ch) { ch.op[0].step = -1; }
 // Register-order index of operators 1-4.
 inline constexpr int kOpSlot[4] = {0, 2, 1, 3};
 }  // namespace fm

@@ -1,9 +1,10 @@
 // m68k-vectors FILE.json.gz...: runs 68000 single-instruction test vectors
-// through the decoder and the flag-computing routine of each opcode, on a
-// flat 16 MB memory installed in mem68k_map. Prints one line per file, the
-// first mismatches of each file, and the totals; exits 1 if any case failed.
-// Cases where this machine differs from the chip on purpose are counted as
-// skipped, and only through the table kDeviations below.
+// one instruction at a time, as the work-RAM interpreter runs them, on a
+// flat 16 MB memory installed in mem68k_map, and compares registers, the
+// memory the case lists (exception frames included) and clocks. Prints one
+// line per file, the first mismatches of each file, and the totals; exits 1
+// if any case failed. Cases where the console differs from the bare chip are
+// counted as skipped, and only through the table kDeviations below.
 #include "machine/machine.h"
 #include "machine/report.h"
 #include "m68000/cpu68k.h"
@@ -50,104 +51,36 @@ struct test_case {
     const json* transactions;
     std::string name;
     uint16_t opcode;
-    uint32_t initial_sr;
+    uint32_t length;   // the chip's clocks
 };
 
-bool has_address_error(const test_case& c) {
-    if (!c.transactions) return false;
-    for (const json& t : *c.transactions)
-        if (!t.empty() && (t[0] == "re" || t[0] == "we")) return true;
-    return false;
-}
-bool supervisor(const test_case& c) { return (c.initial_sr & SR_S) != 0; }
-uint32_t ea_mode(const test_case& c) { return (c.opcode >> 3) & 7; }
-uint32_t ea_reg(const test_case& c) { return c.opcode & 7; }
-bool memory_source(const test_case& c) { return ea_mode(c) >= 2 && !(ea_mode(c) == 7 && ea_reg(c) == 4); }
-
-// Byte values the chip read, from the bus transactions (byte reads only).
-std::vector<uint32_t> bytes_read(const test_case& c) {
-    std::vector<uint32_t> out;
-    if (!c.transactions) return out;
-    for (const json& t : *c.transactions)
-        if (t.size() >= 8 && t[0] == "r" && t[4] == ".b") {
-            // The byte travels on the lower half when LDS is asserted, else on the upper.
-            const uint32_t data = t[5].get<uint32_t>();
-            out.push_back(t[7].get<int>() != 0 ? data & 0xFF : (data >> 8) & 0xFF);
-        }
-    return out;
-}
-bool always(const test_case&) { return true; }
-bool not_bcd(uint32_t b) { return (b & 15) > 9 || (b >> 4) > 9; }
-uint32_t initial_d(const test_case& c, uint32_t n) {
-    static const char* const names[8] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"};
-    return vector_u32(*c.initial, names[n & 7]);
-}
-// A decimal instruction with an operand digit above 9.
-bool decimal_non_bcd(const test_case& c) {
-    const bool nbcd = (c.opcode & 0xFFC0) == 0x4800;
-    if (nbcd ? ea_mode(c) == 0 : (c.opcode & 8) == 0) {
-        if (not_bcd(initial_d(c, c.opcode) & 0xFF)) return true;
-        return !nbcd && not_bcd(initial_d(c, c.opcode >> 9) & 0xFF);
+// The one deliberate difference from the bare chip: on the console TAS
+// never writes its operand back, because the bus does not complete the
+// read-modify-write cycle. A case passes it when the only differences are
+// the bytes of the chip's TAS write, left as they were.
+bool tas_write_back(const test_case& c, const std::string& field, uint32_t expected, uint32_t got) {
+    if (!c.transactions || expected != (got | 0x80) || expected == got) return false;
+    for (const json& t : *c.transactions) {
+        if (t.size() < 8 || t[0] != "w" || t[4] != ".b") continue;
+        // The byte travels on the lower half when only LDS is asserted.
+        const uint32_t address = (t[3].get<uint32_t>() & ~1u) | (t[7].get<int>() != 0 && t[6].get<int>() == 0 ? 1 : 0);
+        char name[32];
+        std::snprintf(name, sizeof name, "ram[%06X]", address & 0xFFFFFF);
+        if (field == name) return true;
     }
-    for (uint32_t b : bytes_read(c))
-        if (not_bcd(b)) return true;
     return false;
 }
 
-// Deliberate deviations from the chip. sr_bits 0: the whole case is skipped;
-// otherwise the case is skipped only when its sole differences are these
-// status bits, in sr and (stacked, for an exception) in the low byte of the
-// stacked status word; a case that matches exactly still passes.
+// Cases this machine cannot match on purpose, each with its reason; a case
+// is set aside only when every difference it shows is allowed by the row.
 struct deviation {
-    const char* file;   // file name without .json.gz; "*" for all files
-    bool (*applies)(const test_case&);
-    uint32_t sr_bits;
+    const char* file;   // file name without .json.gz
+    bool (*allowed)(const test_case&, const std::string& field, uint32_t expected, uint32_t got);
     const char* reason;
-    bool stacked_pc = false;   // only the four bytes of a stacked pc may differ
 };
-
-constexpr uint32_t kUnusedSrBits = 0x58E0;   // bits 5-7, 11, 12, 14
 
 const deviation kDeviations[] = {
-    {"*", has_address_error, 0,
-     "odd word/long access: the chip raises an address error, this machine never does"},
-    {"*", [](const test_case& c) { return cpu68k_opcode_map[c.opcode] == nullptr; }, 0,
-     "opcode the definition table leaves out (BTST Dn,#imm)"},
-    {"ILLEGAL_LINEA", [](const test_case& c) { return (c.opcode & 0xF000) != 0xA000; }, 0,
-     "ILLEGAL ends the program here instead of taking vector 4"},
-    {"ILLEGAL_LINEF", [](const test_case& c) { return (c.opcode & 0xF000) != 0xF000; }, 0,
-     "ILLEGAL ends the program here instead of taking vector 4"},
-    {"RESET", [](const test_case& c) { return supervisor(c); }, 0,
-     "RESET ends the program (quit request) instead of pulsing the reset line"},
-    {"STOP", [](const test_case& c) { return supervisor(c); }, 0,
-     "STOP posts the quit request and steps over instead of waiting for an interrupt"},
-    {"*", [](const test_case& c) {
-         const cpu68k_def* d = cpu68k_opcode_map[c.opcode];
-         const bool priv = d && (d->privileged || d->mnemonic == M_MOVETUSP || d->mnemonic == M_MOVEFUSP);
-         return priv && !supervisor(c);
-     }, 0, "privilege violation stacks the next instruction's address, the chip the instruction's own", true},
-    {"MOVEtoCCR", memory_source, 0,
-     "MOVE to CCR reads the byte at the address (step 1 for (An)+/-(An)), the chip the word's low byte"},
-    {"UNLINK", [](const test_case& c) { return c.opcode == 0x4E5F; }, 0,
-     "UNLK A7 leaves A7 = old A7 + 4 here; the chip keeps the long it loaded"},
-    {"ABCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},
-    {"SBCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},
-    {"NBCD", decimal_non_bcd, 0, "decimal steps on digits above 9 differ from the chip's adjust"},
-    {"ABCD", always, SR_N | SR_V, "decimal: N and V unchanged here, undefined on the chip"},
-    {"SBCD", always, SR_N | SR_V, "decimal: N and V unchanged here, undefined on the chip"},
-    {"NBCD", always, SR_N | SR_V, "decimal: N and V unchanged here, undefined on the chip"},
-    {"CHK", always, SR_N | SR_Z | SR_V | SR_C,
-     "CHK: N by the unsigned rule, Z V C kept; the chip sets N by sign, leaves Z V C undefined"},
-    {"DIVU", always, SR_Z, "overflow keeps Z here; the chip clears it"},
-    {"DIVS", always, SR_Z, "overflow keeps Z here; the chip clears it"},
-    {"ORItoCCR", always, kUnusedSrBits, "the CCR forms write all eight low bits; the chip's bits 5-7 stay 0"},
-    {"EORItoCCR", always, kUnusedSrBits, "the CCR forms write all eight low bits; the chip's bits 5-7 stay 0"},
-    {"MOVEtoCCR", always, kUnusedSrBits, "the CCR forms write all eight low bits; the chip's bits 5-7 stay 0"},
-    {"RTR", always, kUnusedSrBits, "RTR loads all eight low bits; the chip's bits 5-7 stay 0"},
-    {"ORItoSR", always, kUnusedSrBits, "SR writes keep all 16 bits; the chip's unused bits stay 0"},
-    {"EORItoSR", always, kUnusedSrBits, "SR writes keep all 16 bits; the chip's unused bits stay 0"},
-    {"MOVEtoSR", always, kUnusedSrBits, "SR writes keep all 16 bits; the chip's unused bits stay 0"},
-    {"RTE", always, kUnusedSrBits, "SR writes keep all 16 bits; the chip's unused bits stay 0"},
+    {"TAS", tas_write_back, "TAS on memory: the console's bus never completes the write-back the bare chip makes"},
 };
 
 struct file_result { int passed = 0, failed = 0, skipped = 0; };
@@ -168,7 +101,8 @@ std::vector<mismatch> run_case(const test_case& c) {
     st.regs[15] = (sr & SR_S) ? vector_u32(in, "ssp") : vector_u32(in, "usp");
     st.sp_other = (sr & SR_S) ? vector_u32(in, "usp") : vector_u32(in, "ssp");
     st.sr = sr;
-    st.stop = 0;
+    st.stop = CPU68K_RUNNING;
+    st.in_illegal = 0;
     const uint32_t pc = vector_u32(in, "pc") - 4;
     st.pc = pc;
     for (uint32_t a : dirty) mem[a] = 0;
@@ -177,23 +111,15 @@ std::vector<mismatch> run_case(const test_case& c) {
         for (const json& b : *ram) store_byte(b[0].get<uint32_t>(), b[1].get<uint32_t>());
 
     std::vector<mismatch> diffs;
-    const cpu68k_def* def = cpu68k_opcode_map[c.opcode];
-    if (!def) {
-        diffs.push_back({"opcode undefined", c.opcode, 0});
-        return diffs;
-    }
-    cpu68k_insn insn{};
-    cpu68k_decode(pc, mem68k_code(pc), def, &insn);
-    insn.routine = cpu68k_routines[c.opcode][1];
     cpu68k_live_regs.pc = pc;
     cpu68k_live_regs.sr = sr;
     cpu68k_live_regs.regs = st.regs;
-    cpu68k_exception_raised = false;
-    insn.routine(&insn);
-    cpu68k_exception_raised = false;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
+    cpu68k_clocks = 0;
+    cpu68k_step();
     st.pc = cpu68k_live_regs.pc;
     st.sr = cpu68k_live_regs.sr;
-    machine_take_quit_request();   // ILLEGAL, RESET, STOP
     fatal_error_clear();
 
     auto check = [&](const std::string& field, uint32_t expected, uint32_t got) {
@@ -206,7 +132,11 @@ std::vector<mismatch> run_case(const test_case& c) {
     const bool s_now = st.sr & SR_S;
     check("usp", vector_u32(out, "usp"), s_now ? st.sp_other : st.regs[15]);
     check("ssp", vector_u32(out, "ssp"), s_now ? st.regs[15] : st.sp_other);
-    check("pc", vector_u32(out, "pc"), st.pc + 4);
+    // The chip's pc runs two words ahead of the next instruction, except
+    // when STOP has stopped it before it fetched them.
+    const uint32_t ahead = st.stop == CPU68K_STOPPED ? 0 : 4;
+    check("pc", vector_u32(out, "pc"), st.pc + ahead);
+    check("clocks", c.length, cpu68k_clocks);
     if (auto ram = out.find("ram"); ram != out.end())
         for (const json& b : *ram) {
             const uint32_t a = b[0].get<uint32_t>();
@@ -217,51 +147,21 @@ std::vector<mismatch> run_case(const test_case& c) {
     return diffs;
 }
 
-// Classifies a case: 'p' passed, 's' skipped, 'f' failed.
+// Classifies a case: 'p' passed, 's' set aside by a deviation, 'f' failed.
 int skips_by_row[sizeof kDeviations / sizeof kDeviations[0]];
 
 char judge(const std::string& file, const test_case& c, const std::vector<mismatch>& diffs) {
-    // The low byte of a stacked status word, if the instruction entered an exception.
-    const uint32_t fsr = vector_u32(*c.final_state, "sr");
-    const uint32_t ssp = vector_u32(*c.final_state, "ssp");
-    char stacked_low[32], stacked_pc[4][32];
-    std::snprintf(stacked_low, sizeof stacked_low, "ram[%06X]", (ssp + 1) & 0xFFFFFF);
-    for (uint32_t k = 0; k < 4; ++k) std::snprintf(stacked_pc[k], sizeof stacked_pc[k], "ram[%06X]", (ssp + 2 + k) & 0xFFFFFF);
+    if (diffs.empty()) return 'p';
     for (const deviation& d : kDeviations) {
-        if (std::strcmp(d.file, "*") != 0 && file != d.file) continue;
-        if (!d.applies(c)) continue;
-        const std::size_t row = static_cast<std::size_t>(&d - kDeviations);
-        if (d.stacked_pc) {
-            bool only_pc = !diffs.empty();
-            for (const mismatch& m : diffs) {
-                bool pc_byte = false;
-                for (const char* f : stacked_pc) pc_byte |= m.field == f;
-                only_pc &= pc_byte;
-            }
-            if (only_pc) {
-                ++skips_by_row[row];
-                return 's';
-            }
-            continue;
-        }
-        if (d.sr_bits == 0) {
-            ++skips_by_row[row];
-            return 's';
-        }
-        if (diffs.empty()) return 'p';
-        bool only_allowed = true;
-        for (const mismatch& m : diffs) {
-            const uint32_t x = m.expected ^ m.got;
-            if (m.field == "sr") only_allowed &= (x & ~d.sr_bits) == 0;
-            else if ((fsr & SR_S) && m.field == stacked_low) only_allowed &= (x & ~d.sr_bits & 0xFF) == 0;
-            else only_allowed = false;
-        }
-        if (only_allowed) {
-            ++skips_by_row[row];
+        if (file != d.file) continue;
+        bool all = true;
+        for (const mismatch& m : diffs) all = all && d.allowed(c, m.field, m.expected, m.got);
+        if (all) {
+            ++skips_by_row[&d - kDeviations];
             return 's';
         }
     }
-    return diffs.empty() ? 'p' : 'f';
+    return 'f';
 }
 }  // namespace
 
@@ -304,7 +204,7 @@ int main(int argc, char** argv) {
             }
             auto prefetch = c.initial->find("prefetch");
             c.opcode = prefetch != c.initial->end() && !prefetch->empty() ? (*prefetch)[0].get<uint16_t>() : 0;
-            c.initial_sr = vector_u32(*c.initial, "sr");
+            c.length = jc.value("length", 0u);
             std::vector<mismatch> diffs = run_case(c);
             char verdict = judge(file, c, diffs);
             if (verdict == 'p') r.passed += 1;

@@ -1,11 +1,22 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
-//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]
+//   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE] [--psg-wav FILE]
+//               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
+//               [--screenshot PNG] [--dump DIR] [--load-state FILE] [--save-state FILE]
+//               [--sram-dir DIR] [IMAGE]
+// --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
+// stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
+// separate wave-out device's 8-bit stream (with --psg-output wave).
+// --load-state: a state loaded before the first frame; --save-state: the
+// machine after the last frame; --sram-dir: the folder of the battery RAM's
+// NAME.srm (else the user's data folder).
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
+#include "frontend/saves.h"
 #include "machine/report.h"
 #include "platform/audio.h"
 #include "platform/tone_devices.h"
+#include "present/sound_out.h"
 #include "tools/run_outputs.h"
 #include <chrono>
 #include <cstdio>
@@ -16,7 +27,11 @@
 
 namespace {
 void usage() {
-    std::fprintf(stderr, "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--psg-wav FILE] [--screenshot PNG] [--dump DIR] [IMAGE]\n");
+    std::fprintf(stderr,
+                 "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE]\n"
+                 "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
+                 "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
+                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -34,6 +49,7 @@ int main(int argc, char** argv) {
     options.frame_limit = 600;
     std::vector<char*> rest;
     const char* wav_path = nullptr;
+    const char* chip_wav[2] = {nullptr, nullptr};   // SOUND_CAPTURE_FM, SOUND_CAPTURE_PSG
     key_script keys;
     const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
     const char* dump_dir = nullptr;          // memories and registers at the end
@@ -50,22 +66,43 @@ int main(int argc, char** argv) {
             else log_set_print_level(static_cast<int>(n));
             continue;
         }
-        if (std::strcmp(a, "--psg-wav") == 0) {
-            // The PSG tone output's 8-bit stream, as the headless wave device plays it.
+        if (std::strcmp(a, "--rate") == 0 || std::strcmp(a, "--latency") == 0) {
+            const bool rate = a[2] == 'r';
+            if (i + 1 >= argc || !parse_number(argv[i + 1], &n) || n < (rate ? 8000 : 10) ||
+                n > (rate ? 192000 : stream_longest_latency_ms)) {
+                std::fprintf(stderr, "velmora-run: %s needs %s\n", a,
+                             rate ? "a rate from 8000 to 192000 Hz" : "a latency from 10 to 50 ms");
+                return 2;
+            }
+            ++i;
+            (rate ? sound_settings.rate : sound_settings.latency_ms) = static_cast<int>(n);
+            continue;
+        }
+        if (std::strcmp(a, "--psg-output") == 0) {
+            if (i + 1 >= argc || !sound_parse_psg_output(argv[i + 1], &sound_settings.psg_output)) {
+                std::fprintf(stderr, "velmora-run: --psg-output needs stream, wave or midi\n");
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--tone-wav") == 0) {
+            // The separate wave-out device's 8-bit stream (--psg-output wave).
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "velmora-run: --psg-wav needs a file name\n");
+                std::fprintf(stderr, "velmora-run: --tone-wav needs a file name\n");
                 return 2;
             }
             plat_headless_wave_capture(argv[++i]);
             continue;
         }
-        if (std::strcmp(a, "--wav") == 0) {
-            // Every block the FM audio stream receives, as a 16-bit stereo 22050 Hz WAV file.
+        if (std::strcmp(a, "--wav") == 0 || std::strcmp(a, "--fm-wav") == 0 || std::strcmp(a, "--psg-wav") == 0) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "velmora-run: --wav needs a file name\n");
+                std::fprintf(stderr, "velmora-run: %s needs a file name\n", a);
                 return 2;
             }
-            wav_path = argv[++i];
+            const char* path = argv[++i];
+            if (a[2] == 'w') wav_path = path;
+            else chip_wav[a[2] == 'f' ? SOUND_CAPTURE_FM : SOUND_CAPTURE_PSG] = path;
             continue;
         }
         if (std::strcmp(a, "--screenshot") == 0 || std::strcmp(a, "--dump") == 0) {
@@ -74,6 +111,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a[2] == 's' ? screenshot_path : dump_dir) = argv[++i];
+            continue;
+        }
+        if (std::strcmp(a, "--load-state") == 0 || std::strcmp(a, "--save-state") == 0 ||
+            std::strcmp(a, "--sram-dir") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "velmora-run: %s needs a path\n", a);
+                return 2;
+            }
+            const char* v = argv[++i];
+            if (a[2] == 'l') saves_settings.load_state = v;
+            else if (a[3] == 'a') saves_settings.save_state = v;
+            else saves_settings.sram_dir = v;
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {
@@ -100,8 +149,11 @@ int main(int argc, char** argv) {
     std::string path = join_arguments(static_cast<int>(rest.size()), rest.data());
     auto start = std::chrono::steady_clock::now();
     if (wav_path != nullptr) plat_headless_audio_record(true);
+    for (int k = 0; k < 2; ++k)
+        if (chip_wav[k] != nullptr) sound_out_capture(k, true);
     options.present = false;   // no display: only the screenshot's frame is converted
     int status = velmora_main(path.c_str(), options);
+    if (status == 0 && !saves_all_well()) status = 1;
     if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path, velmora_last_frame())) {
         std::fprintf(stderr, "velmora-run: no frame was shown, or %s cannot be written\n", screenshot_path);
         if (status == 0) status = 1;
@@ -113,6 +165,14 @@ int main(int argc, char** argv) {
     if (wav_path != nullptr && !plat_headless_audio_save_wav(wav_path)) {
         std::fprintf(stderr, "velmora-run: cannot write %s\n", wav_path);
         if (status == 0) status = 1;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (chip_wav[k] == nullptr) continue;
+        if (!sound_out_save_capture(k, chip_wav[k])) {
+            std::fprintf(stderr, "velmora-run: cannot write %s\n", chip_wav[k]);
+            if (status == 0) status = 1;
+        }
+        sound_out_capture(k, false);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t frames = velmora_frames_run();

@@ -17,10 +17,13 @@ constexpr uint8_t kBdosPort = 0xFF;
 constexpr uint8_t kBootPort = 0xFE;
 
 // The BDOS code is OUT (0xFF),A / RET; the port handler reads the
-// registers from the context, which the core stores before calling it.
+// registers from the context, which the core stores before calling it. Only
+// the port's low byte names the port (A is on the high byte).
 void bdos(uint32_t port, uint32_t, const z80_port_range*) {
     z80_context c;
     z80_get_context(&c);
+    port &= 0xFF;
+    if (port != kBootPort && port != kBdosPort) return;
     if (port == kBootPort) {
         finished = true;
         z80_end_slice();
@@ -42,7 +45,7 @@ void bdos(uint32_t port, uint32_t, const z80_port_range*) {
 }
 
 const z80_range kNoRanges[] = {{0xFFFF, 0, {nullptr}, nullptr}};
-const z80_port_range kOut[] = {{0xFE, 0xFF, {.out = bdos}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_port_range kOut[] = {{0x0000, 0xFFFF, {.out = bdos}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
 const z80_port_range kIn[] = {{0xFFFF, 0, {nullptr}, nullptr}};
 
 }  // namespace
@@ -87,13 +90,8 @@ int main(int argc, char** argv) {
 
     unsigned long long cycles = 0;
     while (!finished) {
-        uint32_t r = z80_execute(100000);
+        z80_execute(100000);
         cycles += static_cast<uint32_t>(z80_elapsed(1));
-        if (r != Z80_SLICE_DONE) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "\nz80-cpm: unimplemented opcode at %04X\n", r);
-            return 1;
-        }
         z80_get_context(&c);
         if (c.halted) {
             std::fflush(stdout);

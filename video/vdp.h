@@ -23,6 +23,14 @@ struct vdp_state_t {
     int32_t vblank;
     int32_t hblank;
     int32_t hint_counter;
+    // The VDP's own copy of the first four bytes (y, size, link) of each of
+    // the 80 sprite entries, refreshed by VRAM writes into the attribute table
+    // at its current base; line selection reads it, not VRAM, so moving the
+    // table does not reload it.
+    uint8_t sat_cache[80 * 4];
+    // The last drawn line had more sprite pixels than it could show: an x = 0
+    // mask sprite then masks even as the first sprite of the next line.
+    int32_t sprite_dot_overflow;
 };
 
 // Access codes of `type`.
@@ -60,13 +68,29 @@ uint16_t vdp_read_status();
 uint16_t vdp_read_hv();
 void vdp_frame_start();
 
-// The picture: 240 rows of 320 bytes. Bits 0-5 colour index, 6 highlight,
-// 7 shadow.
+// The picture: rows of 320 bytes. Bits 0-5 colour index, 6 highlight,
+// 7 shadow. A frame has 224 lines, or 240 in V30 at 50 Hz; in double
+// resolution (interlace mode 2) both fields are kept, field line F in row F,
+// so the buffer holds twice that.
 constexpr int kFrameWidth = 320;
-constexpr int kFrameRows = 240;
+constexpr int kFrameLines = 240;
+constexpr int kFrameRows = 2 * kFrameLines;
 extern uint8_t frame_buffer[kFrameRows * kFrameWidth];
 
-// Line renderer: draws `line` (0-223) unless whole_frame_render is set.
+// Lines the display shows in a frame begun now: 240 when V30 (register 1
+// bit 3) is set on a 50 Hz console, else 224 (V30 at 60 Hz has no room).
+int vdp_active_lines();
+// Whether register 12 selects double resolution (interlace mode 2).
+bool vdp_double_resolution();
+// The sprite attribute table's base for the given register 5 and width (its
+// lowest bit is ignored in 40-cell mode).
+inline uint32_t vdp_sprite_table(uint8_t reg5, bool h40) { return (reg5 & (h40 ? 0x7Eu : 0x7Fu)) * 512u; }
+// Stores a byte into VRAM, keeping the sprite attribute cache in step.
+void vdp_vram_store(uint32_t address, uint8_t value);
+
+// Line renderer: draws `line` (0 to the frame's visible lines - 1) unless
+// whole_frame_render is set; in double resolution it draws field line
+// 2 * line + odd_frame into that row.
 void vdp_render_line(int line);
 // Whole-frame renderer: the frame at once into fb with the given row stride.
 void vdp_render_frame(uint8_t* fb, int stride);

@@ -116,7 +116,7 @@ void shadow_frame(const frame_target& t, int rows) {
 
 void vdp_render_frame(uint8_t* fb, int stride) {
     if (stride < kFrameWidth) return;   // rows must hold the 320 bytes written
-    frame_target t{fb, stride, static_cast<long>(kFrameRows) * stride};
+    frame_target t{fb, stride, static_cast<long>(kFrameLines) * stride};
     const int rows = (R[1] & 8) ? 240 : 224;
     for (int y = 0; y < rows; ++y) std::memset(fb + static_cast<long>(y) * stride, R[7] & 0x3F, kFrameWidth);
     if ((R[1] & 0x40) == 0) return;

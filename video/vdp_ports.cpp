@@ -17,6 +17,12 @@ uint32_t pc() { return cpu68k_regs_state.pc; }
 
 uint32_t dma_length() { return (uint32_t{V.vdp_regs[20]} << 8) | V.vdp_regs[19]; }
 
+// The attribute table's y, size and link bytes go to the cache as well.
+inline void cache_sprite_byte(uint32_t at, uint8_t b) {
+    uint32_t offset = (at - vdp_sprite_table(V.vdp_regs[5], (V.vdp_regs[12] & 1) != 0)) & 0xFFFF;
+    if (offset < 80 * 8 && (offset & 4) == 0) V.sat_cache[(offset >> 3) * 4 + (offset & 3)] = b;
+}
+
 // Stores a byte into CRAM/VSRAM only when it lies inside; a transfer's last
 // pair can reach one byte past the end (the odd half is then dropped).
 inline void put_bounded(uint8_t* mem, uint32_t size, uint32_t at, uint8_t b) {
@@ -36,6 +42,8 @@ void vdp_reset() {
     std::memset(V.cram, 0, sizeof V.cram);
     std::memset(V.vsram, 0, sizeof V.vsram);
     std::memset(V.vram, 0, sizeof V.vram);
+    std::memset(V.sat_cache, 0, sizeof V.sat_cache);
+    V.sprite_dot_overflow = 0;
     V.collision = 0;
     V.vint_pending = 0;
     V.vblank = 0;
@@ -50,6 +58,12 @@ void vdp_reset() {
     }
     frame_timing_restart();
     log_message(3, "VDP: totlines = %d (%s)", frame_timing.lines_per_frame, machine.model.pal ? "PAL" : "NTSC");
+}
+
+void vdp_vram_store(uint32_t address, uint8_t value) {
+    address &= 0xFFFF;
+    V.vram[address] = value;
+    cache_sprite_byte(address, value);
 }
 
 void vdp_latch_line_regs() { std::memcpy(V.line_regs, V.vdp_regs, sizeof V.line_regs); }
@@ -136,9 +150,9 @@ void vdp_dma_memory(vdp_dest dest) {
         for (uint32_t k = 0; k < len; ++k) {
             uint32_t at = d + k * inc;   // counted without wrapping
             if (at < 0x10000) {
-                V.vram[at] = source[2 * k];
+                vdp_vram_store(at, source[2 * k]);
                 // The odd half of a word at 0xFFFF would land past the end: dropped.
-                if (at + 1 < 0x10000) V.vram[at + 1] = source[2 * k + 1];
+                if (at + 1 < 0x10000) vdp_vram_store(at + 1, source[2 * k + 1]);
             }
             V.address = static_cast<uint16_t>(V.address + inc);
         }
@@ -162,45 +176,25 @@ void vdp_dma_memory(vdp_dest dest) {
     }
 }
 
+// The word is written as an ordinary data-port write (bytes swapped at an
+// odd address), then each remaining step of the length stores its high byte
+// at the address with bit 0 flipped: so with increment 1 from an even
+// address the second byte keeps the low half. A length of 0 counts as 65,536.
 void vdp_dma_fill(uint16_t v) {
-    uint8_t hi = static_cast<uint8_t>(v >> 8);
-    uint8_t lo = static_cast<uint8_t>(v);
+    const uint8_t hi = static_cast<uint8_t>(v >> 8);
+    const uint32_t inc = V.vdp_regs[15];
     uint32_t len = dma_length();
+    if (len == 0) len = 0x10000;
     uint32_t a = V.address;
-    uint32_t inc = V.vdp_regs[15];
-    auto put = [](uint32_t at, uint8_t b) { V.vram[at & 0xFFFF] = b; };
-    if (inc == 1) {
-        if (len == 0) len = 0x10000;
-        if ((a & 1) == 0) {
-            put(a, lo);
-            if (len >= 2) put(a + 1, hi);
-        } else {
-            put(a - 1, hi);
-            if (len >= 2) put(a, lo);
-        }
-        for (uint32_t at = a + 1 + ((a & 1) == 0 ? 1 : 0); len >= 3 && at <= a + len - 2; ++at) put(at, hi);
-        V.address = static_cast<uint16_t>(len <= 2 ? a + 2 - (a & 1) : a + len - 1);
-        return;
+    const uint16_t first = (a & 1) ? static_cast<uint16_t>((v >> 8) | (v << 8)) : v;
+    vdp_vram_store(a & 0xFFFE, static_cast<uint8_t>(first >> 8));
+    vdp_vram_store((a & 0xFFFE) + 1, static_cast<uint8_t>(first));
+    a += inc;
+    for (uint32_t k = 1; k < len; ++k) {
+        vdp_vram_store(a ^ 1, hi);
+        a += inc;
     }
-    if (inc == 2) {
-        if ((a & 1) == 0) {
-            for (uint32_t k = 0; k < len; ++k) {
-                put(a + 2 * k, lo);
-                put(a + 2 * k + 1, hi);
-            }
-        } else {
-            if (len == 0) len = 0x10000;
-            put(a - 1, hi);
-            put(a, lo);
-            for (uint32_t k = 1; k < len; ++k) {
-                put(a + 2 * k, hi);
-                put(a + 2 * k + 1, lo);
-            }
-        }
-        V.address = static_cast<uint16_t>(a + 2 * len);
-        return;
-    }
-    log_message(1, "%08X [VDP] Unimplemented fill increment of %d", pc(), static_cast<int>(inc));
+    V.address = static_cast<uint16_t>(a);
 }
 
 void vdp_dma_copy() {
@@ -211,7 +205,7 @@ void vdp_dma_copy() {
     log_message(1, "VRAM copy is untested");
     for (uint32_t k = 0; k < len; ++k) {
         uint32_t s = src + k * inc;
-        if (dst + k < 0x10000 && s < 0x10000) V.vram[dst + k] = V.vram[s];
+        if (dst + k < 0x10000 && s < 0x10000) vdp_vram_store(dst + k, V.vram[s]);
     }
 }
 
@@ -255,8 +249,8 @@ void vdp_write_data_word(uint16_t v) {
     switch (V.type) {
     case VDP_VRAM_WRITE:
         if (V.address & 1) v = static_cast<uint16_t>((v >> 8) | (v << 8));
-        V.vram[at] = static_cast<uint8_t>(v >> 8);
-        V.vram[at + 1] = static_cast<uint8_t>(v);
+        vdp_vram_store(at, static_cast<uint8_t>(v >> 8));
+        vdp_vram_store(at + 1, static_cast<uint8_t>(v));
         break;
     case VDP_CRAM_WRITE:
         if (V.address >= 0x80) {
@@ -291,7 +285,7 @@ void vdp_write_data_byte(uint8_t b) {
     switch (V.type) {
     case VDP_VRAM_WRITE:
         log_message(2, "%08X [VDP] *** CHECK STOREDATA_BYTE OPERATION", pc());
-        V.vram[V.address] = b;
+        vdp_vram_store(V.address, b);
         break;
     case VDP_CRAM_WRITE:
         if (V.address >= 0x80) {

@@ -1,7 +1,12 @@
-// The line renderer: one row of frame_buffer at a time, painted as layers
-// over the background colour in a fixed order (plane B, plane A, window,
-// sprites; low priority, optional shadow pass, then high priority), so that
-// priority is drawing order alone. Reads line_regs, vram and vsram.
+// The line renderer: one row of frame_buffer at a time. Planes B and A (or
+// the window, which replaces plane A where it is open) are painted as layers
+// over the background colour, low priority then high, so that priority among
+// the planes is drawing order alone. The sprites of the line are first
+// resolved into one pixel per position (the first opaque pixel in list
+// order wins, whatever its priority), which is then placed in the low or the
+// high pass by its own priority bit. With shadow/highlight on, each pixel's
+// intensity follows from the planes' priority bits and the sprite operators
+// in a last pass. Reads line_regs, vram, vsram and the sprite attribute cache.
 #include "video/vdp.h"
 #include "video/vdp_memory.h"
 #include "machine/machine.h"
@@ -10,23 +15,19 @@
 
 uint8_t frame_buffer[kFrameRows * kFrameWidth];
 
+int vdp_active_lines() { return (machine.model.pal && (vdp_state.vdp_regs[1] & 8)) ? 240 : 224; }
+
+bool vdp_double_resolution() { return (vdp_state.vdp_regs[12] & 6) == 6; }
+
 namespace {
 const uint8_t* const vram = vdp_state.vram;
 const uint8_t* const R = vdp_state.line_regs;
 
 using namespace vdp_mem;
 
-// Pixels from..to-1 of a pattern row, placed from dst onward; colour 0 is
-// transparent.
-inline void put_pixels(uint8_t* dst, uint32_t bits, uint32_t palette, bool hflip, int from, int to) {
-    if (bits == 0) return;
-    if (hflip) bits = flip_row(bits);
-    uint8_t pal = static_cast<uint8_t>(palette << 4);
-    for (int i = from; i < to; ++i) {
-        uint32_t c = (bits >> (28 - 4 * i)) & 15;
-        if (c) dst[i - from] = static_cast<uint8_t>(pal | c);
-    }
-}
+// Bit of a frame-buffer byte that marks, until the shadow/highlight pass,
+// a pixel painted by a high-priority plane cell.
+constexpr uint8_t kHighPlane = 0x40;
 
 int screen_cells() { return (R[12] & 1) ? 40 : 32; }
 
@@ -34,6 +35,20 @@ int screen_cells() { return (R[12] & 1) ? 40 : 32; }
 bool in_window_band(int cell_row) {
     int v = R[18] & 0x1F;
     return (R[18] & 0x80) ? cell_row >= v : cell_row < v;
+}
+
+// The screen pixels [lo, hi) of a line outside the vertical band that the
+// window's columns leave to plane A.
+void plane_a_span(int* lo, int* hi) {
+    const int n8 = screen_cells() * 8;
+    const int edge = (R[17] & 0x1F) * 16;
+    if (R[17] & 0x80) {
+        *lo = 0;
+        *hi = edge < n8 ? edge : n8;
+    } else {
+        *lo = edge < n8 ? edge : n8;
+        *hi = n8;
+    }
 }
 
 // The prohibited mode scrolls by 0 and is reported once per plane per line.
@@ -61,21 +76,21 @@ struct plane_cell {
 };
 struct plane_cells {
     plane_cell cell[41];
-    int count;
+    int first, count;   // the cells drawn: [first, count)
 };
 
 // Reads plane A or B for a line (Dbl: field line `line` with 16-row cells).
-// Fully transparent cells are left out.
-template <bool Dbl>
-void prepare_plane(int plane, int line, plane_cells* out) {
-    out->count = 0;
+// Fully transparent cells are left out; with SH the pixels of every
+// high-priority cell, transparent or not, are marked in prio.
+template <bool Dbl, bool SH>
+void prepare_plane(int plane, int line, plane_cells* out, uint8_t* prio) {
+    out->first = out->count = 0;
     const int n = screen_cells();
     const int W = ((R[16] & 3) + 1) * 32;
     const int H = (((R[16] >> 4) & 3) + 1) * 32;
     const uint32_t xmask = 8u * W - 1;
     const uint32_t ymask = Dbl ? 16u * H - 1 : 8u * H - 1;
     const uint32_t base = plane == 0 ? (R[2] & 0x38) * 1024u : (R[4] & 7) * 8192u;
-    if (plane == 0 && in_window_band(Dbl ? line >> 4 : line >> 3)) return;
     const uint32_t hs = hscroll_word(plane, Dbl ? line >> 1 : line);
     const uint32_t x0 = ((0u - hs) & 0x3FF) & xmask;
     const int f = static_cast<int>(x0 & 7);
@@ -85,6 +100,7 @@ void prepare_plane(int plane, int line, plane_cells* out) {
     auto cell = [&](uint32_t x, uint32_t vs, int screen_x, int from, int to) {
         uint32_t y = Dbl ? ((line + vs) & ymask & 0x7FF) : ((line + vs) & 0x3FF & ymask);
         uint32_t e = vram_word(base + (((y >> (Dbl ? 4 : 3)) * W + (x >> 3)) * 2));
+        if (SH && (e & 0x8000)) std::memset(prio + screen_x, 1, static_cast<size_t>(to - from));
         uint32_t r = Dbl ? (y & 15) : (y & 7);
         if (e & 0x1000) r = (Dbl ? 15 : 7) - r;
         uint32_t bits = pattern_row((e & 0x7FF) * (Dbl ? 64u : 32u) + r * 4);
@@ -107,50 +123,79 @@ void prepare_plane(int plane, int line, plane_cells* out) {
     }
 }
 
-// The cells of priority p; colour 0 is transparent.
+// Keeps plane A's cells to the screen pixels [lo, hi) that the window
+// leaves it. Cells are in screen order: only the ends change.
+void clip_plane(plane_cells* cells, int lo, int hi) {
+    int first = cells->first, last = cells->count;
+    plane_cell* c = cells->cell;
+    while (first < last && c[first].x + (c[first].to - c[first].from) <= lo) ++first;
+    while (last > first && c[last - 1].x >= hi) --last;
+    if (first < last && c[first].x < lo) {
+        c[first].from = static_cast<uint8_t>(c[first].from + (lo - c[first].x));
+        c[first].x = static_cast<int16_t>(lo);
+    }
+    if (first < last && c[last - 1].x + (c[last - 1].to - c[last - 1].from) > hi)
+        c[last - 1].to = static_cast<uint8_t>(c[last - 1].from + (hi - c[last - 1].x));
+    cells->first = first;
+    cells->count = last;
+}
+
+// The cells of priority p; colour 0 is transparent. With SH the high pass
+// tags its pixels.
+template <bool SH>
 void draw_plane_line(const plane_cells& cells, int p, uint8_t* row) {
-    for (int i = 0; i < cells.count; ++i) {
+    const uint8_t tag = SH && p ? kHighPlane : 0;
+    for (int i = cells.first; i < cells.count; ++i) {
         const plane_cell& c = cells.cell[i];
         if (c.priority != p) continue;
         uint8_t* dst = row + c.x - c.from;
+        const uint8_t pal = c.palette | tag;
         if (c.from == 0 && c.to == 8) {   // a whole cell: a fixed loop the compiler unrolls
             for (int k = 0; k < 8; ++k) {
                 uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
-                dst[k] = colour ? static_cast<uint8_t>(c.palette | colour) : dst[k];
+                dst[k] = colour ? static_cast<uint8_t>(pal | colour) : dst[k];
             }
             continue;
         }
         for (int k = c.from; k < c.to; ++k) {
             uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
-            if (colour) dst[k] = static_cast<uint8_t>(c.palette | colour);
+            if (colour) dst[k] = static_cast<uint8_t>(pal | colour);
         }
     }
 }
 
-void draw_window_line(int p, int line, uint8_t* row) {
+// The window's cells of priority p (Dbl: field line with 16-row cells). With
+// SH the high pass marks every high-priority cell's pixels in prio.
+template <bool Dbl, bool SH>
+void draw_window_line(int p, int line, uint8_t tag, uint8_t* row, uint8_t* prio) {
     const int n = screen_cells();
     const uint32_t base = (R[3] & 0x3E) * 1024u;
     const int row_width = n == 40 ? 64 : 32;
-    const bool band = in_window_band(line >> 3);
+    const int cell_row = Dbl ? line >> 4 : line >> 3;
+    const bool band = in_window_band(cell_row);
     const int h = R[17] & 0x1F;
     const bool right = (R[17] & 0x80) != 0;
     for (int i = 0; i < n; ++i) {
         bool inside = band || (right ? (i >> 1) >= h : (i >> 1) < h);
         if (!inside) continue;
-        uint32_t e = vram_word(base + ((line >> 3) * row_width + i) * 2);
+        uint32_t e = vram_word(base + (cell_row * row_width + i) * 2);
         if ((e >> 15) != static_cast<uint32_t>(p)) continue;
-        uint32_t r = line & 7;
-        if (e & 0x1000) r = 7 - r;
-        put_pixels(row + 8 * i, pattern_row((e & 0x7FF) * 32 + r * 4), (e >> 13) & 3, (e & 0x800) != 0, 0, 8);
+        if (SH && p == 1) std::memset(prio + 8 * i, 1, 8);
+        uint32_t r = Dbl ? (line & 15) : (line & 7);
+        if (e & 0x1000) r = (Dbl ? 15 : 7) - r;
+        uint32_t bits = pattern_row((e & 0x7FF) * (Dbl ? 64u : 32u) + r * 4);
+        if (bits == 0) continue;
+        if (e & 0x800) bits = flip_row(bits);
+        const uint8_t pal = static_cast<uint8_t>((((e >> 13) & 3) << 4) | tag);
+        uint8_t* dst = row + 8 * i;
+        for (int k = 0; k < 8; ++k) {
+            uint32_t colour = (bits >> (28 - 4 * k)) & 15;
+            if (colour) dst[k] = static_cast<uint8_t>(pal | colour);
+        }
     }
 }
 
-void shadow_line(uint8_t* row) {
-    for (int x = 0; x < kFrameWidth; ++x) row[x] = static_cast<uint8_t>((row[x] & 0x3F) | 0x80);
-}
-
-// The sprites of one line, collected once and drawn in both priority passes
-// (the walk depends only on the line, the registers and VRAM).
+// The sprites of one line in list order, as many as the line can take.
 struct line_sprite {
     uint32_t name;
     int x, y, w, full_w, h;
@@ -160,66 +205,91 @@ struct sprite_list {
     int count;
 };
 
+// Walks the list through the attribute cache (y, size, link) and VRAM (name,
+// x): at most 80 entries in 40-cell mode, 64 in 32-cell mode, and 20 or 16
+// sprites on the line, whose pixels share a budget of 320 or 256. A mask
+// sprite (x = 0, screen x -128) hides the sprites after it, but only once a
+// sprite at another x has been found on the line, or when the line before
+// ran out of pixels; masked sprites still count. Records whether this line
+// ran out of pixels.
 void collect_sprites(int line, bool dbl, sprite_list* list) {
-    const int limit = screen_cells() == 40 ? 20 : 16;
-    const uint32_t base = (R[5] & 0x7F) * 512u;
+    const bool h40 = (R[12] & 1) != 0;
+    const int limit = h40 ? 20 : 16;
+    const uint32_t total = h40 ? 80 : 64;
+    const uint32_t base = vdp_sprite_table(R[5], h40);
+    const uint8_t* cache = vdp_state.sat_cache;
     list->count = 0;
+    int on_line = 0, remaining = h40 ? 40 : 32;   // cells of pixels
+    bool found_other = false, masked = false, overflow = false;
     uint32_t index = 0;
-    for (int visited = 1;; ++visited) {
-        if (list->count >= limit) break;
-        // Entries are 8-byte aligned, so all eight bytes lie inside VRAM.
-        const uint8_t* e = vram + ((base + index * 8) & 0xFFF8);
-        uint32_t yword = (uint32_t{e[0]} << 8) | e[1];
+    for (uint32_t visited = 1;; ++visited) {
+        const uint8_t* c = cache + index * 4;
+        uint32_t yword = (uint32_t{c[0]} << 8) | c[1];
         int y = dbl ? static_cast<int>(yword & 0x3FF) - 256 : static_cast<int>(yword & 0x1FF) - 128;
-        uint32_t size = e[2];
+        uint32_t size = c[2];
         int h = static_cast<int>(size & 3) + 1;
         if (dbl) h *= 2;
         if (y <= line && line < y + 8 * h) {
-            line_sprite& s = list->s[list->count++];
-            s.name = (uint32_t{e[4]} << 8) | e[5];
-            s.x = static_cast<int>(((uint32_t{e[6]} << 8) | e[7]) & 0x1FF) - 128;
-            s.y = y;
-            s.w = s.full_w = static_cast<int>((size >> 2) & 3) + 1;
-            s.h = h;
+            if (remaining == 0) {   // no pixels left: nothing after shows
+                overflow = true;
+                break;
+            }
+            // Entries are 8-byte aligned, so all eight bytes lie inside VRAM.
+            const uint8_t* e = vram + ((base + index * 8) & 0xFFF8);
+            int x = static_cast<int>(((uint32_t{e[6]} << 8) | e[7]) & 0x1FF) - 128;
+            if (x == -128) {
+                if (found_other || vdp_state.sprite_dot_overflow) masked = true;
+            } else {
+                found_other = true;
+            }
+            int w = static_cast<int>((size >> 2) & 3) + 1;
+            const int full_w = w;
+            if (remaining >= w) {
+                remaining -= w;
+            } else {
+                overflow = true;
+                w = remaining;
+                remaining = 0;
+            }
+            if (!masked) list->s[list->count++] = {(uint32_t{e[4]} << 8) | e[5], x, y, w, full_w, h};
+            if (++on_line == limit) break;   // later sprites cannot show on this line
         }
-        uint32_t link = e[3] & 0x7F;
-        if (link == 0 || visited == 255) break;
+        uint32_t link = c[3] & 0x7F;
+        if (link == 0 || link >= total || visited == total) break;
         index = link;
     }
-    // Budget of cells per line; x = -128 masks the rest of the line.
-    int remaining = screen_cells();
-    for (int i = 0; i < list->count; ++i) {
-        line_sprite& s = list->s[i];
-        if (s.x == -128) {
-            s.w = 0;
-            list->count = i;
-            break;
-        }
-        if (remaining >= s.w) {
-            remaining -= s.w;
-        } else {
-            s.w = remaining;
-            remaining = 0;
-        }
-    }
+    vdp_state.sprite_dot_overflow = overflow;
 }
 
-void draw_sprite_line(const sprite_list& list, int p, int line, bool dbl, uint8_t* row) {
-    if (list.count == 0) return;
+// The line's sprite pixels, one per position: colour index in bits 0-5,
+// the sprite's priority in bit 7, 0 where no sprite is opaque.
+struct sprite_pixels {
+    uint8_t px[kFrameWidth];
+    int lo, hi;        // positions outside [lo, hi) hold 0
+    bool any[2];       // pixels of each priority
+};
+
+// The first sprite in the list takes a position; a later opaque pixel there
+// is a collision and is not shown. Direct: the pixels go straight into the
+// row (all sprites of the line share one priority), marked in px.
+template <bool Direct>
+void place_sprites(const sprite_list& list, int line, bool dbl, sprite_pixels* out, uint8_t* row) {
+    out->lo = kFrameWidth;
+    out->hi = 0;
+    out->any[0] = out->any[1] = false;
     const int n8 = screen_cells() * 8;
-    const bool shadow_highlight = (R[12] & 8) != 0;
-    uint8_t mark[kFrameWidth];
+    uint8_t* px = out->px;
     uint8_t hit = 0;
-    std::memset(mark, 0, sizeof mark);
-    for (int i = list.count - 1; i >= 0; --i) {
+    bool cleared = false;
+    for (int i = 0; i < list.count; ++i) {
         const line_sprite& s = list.s[i];
-        if ((s.name >> 15) != static_cast<uint32_t>(p)) continue;
+        if (s.w == 0) continue;
         const uint32_t pattern = (s.name & 0x7FF) * (dbl ? 64u : 32u);
-        const uint32_t palette = (s.name >> 13) & 3;
-        const uint8_t pal = static_cast<uint8_t>(palette << 4);
-        const bool operators = shadow_highlight && palette == 3;
+        const uint8_t tag = static_cast<uint8_t>((((s.name >> 13) & 3) << 4) | ((s.name >> 8) & 0x80));
+        const uint8_t pal = tag & 0x30;
         const bool hflip = (s.name & 0x800) != 0;
         const int r = (s.name & 0x1000) ? s.y + 8 * s.h - 1 - line : line - s.y;
+        bool drawn = false;
         for (int j = 0; j < s.w; ++j) {
             int X = s.x + 8 * j;
             if (X <= -8 || X >= n8) continue;
@@ -228,65 +298,176 @@ void draw_sprite_line(const sprite_list& list, int p, int line, bool dbl, uint8_
             int column = hflip ? s.full_w - 1 - j : j;
             uint32_t bits = pattern_row(pattern + (column * 8 * s.h + r) * 4);
             if (bits == 0) continue;
+            if (!cleared) {
+                std::memset(px, 0, kFrameWidth);
+                cleared = true;
+            }
             if (hflip) bits = flip_row(bits);
             auto pixel = [&](int k) {
                 uint32_t c = (bits >> (28 - 4 * k)) & 15;
                 if (c == 0) return;
-                int at = X + k;
-                hit |= mark[at];
-                mark[at] = 1;
-                uint8_t& b = row[at];
-                if (operators && c >= 14) b = static_cast<uint8_t>((b & 0x3F) + (c == 14 ? 0x40 : 0x80));
-                else b = static_cast<uint8_t>(pal | c);
+                uint8_t& b = px[X + k];
+                hit |= b;
+                if (b != 0) return;
+                if (Direct) {
+                    b = 1;
+                    row[X + k] = static_cast<uint8_t>(pal | c);
+                } else {
+                    b = static_cast<uint8_t>(tag | c);
+                }
             };
             if (from == 0 && to == 8) {   // a whole column: a fixed loop the compiler unrolls
                 for (int k = 0; k < 8; ++k) pixel(k);
             } else {
                 for (int k = from; k < to; ++k) pixel(k);
             }
+            if (!Direct) {
+                if (X + from < out->lo) out->lo = X + from;
+                if (X + to > out->hi) out->hi = X + to;
+            }
+            drawn = true;
         }
+        if (drawn) out->any[tag >> 7] = true;
     }
     if (hit) vdp_state.collision = 1;
 }
 
-void render_normal(int line, uint8_t* row) {
-    std::memset(row, R[7] & 0x3F, kFrameWidth);
-    if ((R[1] & 0x40) == 0) return;
-    plane_cells a, b;
-    prepare_plane<false>(1, line, &b);
-    prepare_plane<false>(0, line, &a);
-    sprite_list sprites;
-    collect_sprites(line, false, &sprites);
-    for (int p = 0; p < 2; ++p) {
-        if (p == 1 && (R[12] & 8)) shadow_line(row);
-        draw_plane_line(b, p, row);
-        draw_plane_line(a, p, row);
-        draw_window_line(p, line, row);
-        draw_sprite_line(sprites, p, line, false, row);
+void resolve_sprites(const sprite_list& list, int line, bool dbl, sprite_pixels* out) {
+    place_sprites<false>(list, line, dbl, out, nullptr);
+}
+
+void draw_sprites_direct(const sprite_list& list, int line, bool dbl, uint8_t* row) {
+    sprite_pixels marks;
+    place_sprites<true>(list, line, dbl, &marks, row);
+}
+
+// The sprite pixels of priority p over the row, eight at a time: a byte
+// mask of the positions that take a pixel selects between row and sprites.
+void draw_sprite_line(const sprite_pixels& sp, int p, uint8_t* row) {
+    if (!sp.any[p]) return;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
+    constexpr uint64_t kColour = 0x3F3F3F3F3F3F3F3Full;
+    for (int x = sp.lo & ~7; x < sp.hi; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, sp.px + x, 8);
+        if (v == 0) continue;
+        // Bytes are 0, a low pixel (0x01-0x3F) or a high one (0x81-0xBF).
+        uint64_t take = p ? (v & kTop) : (((v & kLow7) + kLow7) & ~v & kTop);
+        if (take == 0) continue;
+        uint64_t m = (take >> 7) * 0xFF;
+        uint64_t r;
+        std::memcpy(&r, row + x, 8);
+        r = (r & ~m) | (v & kColour & m);
+        std::memcpy(row + x, &r, 8);
     }
 }
 
-// Field line F of double resolution: no window, no shadow pass.
-void render_double(int field_line, uint8_t* row) {
+// Shadow/highlight: the planes are painted (high-priority plane pixels
+// tagged), prio marks where either plane's cell has priority. A pixel is
+// normal where prio is marked or a high-priority sprite pixel lies, else
+// shadowed. Sprite colours 14 and 15 of palette 3 are operators: not drawn,
+// they highlight (shadowed becomes normal) or shadow what is beneath. Other
+// sprite colour 14 is never shadowed.
+void shadow_highlight(uint8_t* row, const uint8_t* prio, const sprite_pixels* sp, int n8) {
+    for (int x = 0; x < n8; ++x) {
+        const uint8_t b = row[x];
+        const uint8_t colour = b & 0x3F;
+        const bool normal = prio[x] != 0;
+        const uint8_t s = (sp != nullptr && x >= sp->lo && x < sp->hi) ? sp->px[x] : 0;
+        uint8_t out;
+        if (s == 0) {
+            out = normal ? colour : static_cast<uint8_t>(colour | 0x80);
+        } else {
+            const bool high = (s & 0x80) != 0;
+            const uint8_t sc = s & 0x3F;
+            if (sc >= 0x3E) {
+                const bool lit = normal || high;
+                out = sc == 0x3F ? static_cast<uint8_t>(colour | 0x80)
+                                 : static_cast<uint8_t>(colour | (lit ? 0x40 : 0));
+            } else if (high || (b & kHighPlane) == 0) {
+                out = (normal || high || (sc & 15) == 14) ? sc : static_cast<uint8_t>(sc | 0x80);
+            } else {
+                out = colour;   // a high-priority plane pixel: normal
+            }
+        }
+        row[x] = out;
+    }
+}
+
+template <bool Dbl>
+void render(int line, uint8_t* row) {
     std::memset(row, R[7] & 0x3F, kFrameWidth);
+    if ((R[1] & 0x40) == 0) {
+        vdp_state.sprite_dot_overflow = 0;   // no sprite is processed with the display off
+        return;
+    }
+    const bool sh = (R[12] & 8) != 0;
+    const int n8 = screen_cells() * 8;
+    // Plane A is absent where the window is open: on the whole line in the
+    // window's vertical band, else in the window's columns.
+    int lo = 0, hi = 0;
+    if (!in_window_band(Dbl ? line >> 4 : line >> 3)) plane_a_span(&lo, &hi);
+    const bool whole_a = lo == 0 && hi == n8;
     plane_cells a, b;
-    prepare_plane<true>(1, field_line, &b);
-    prepare_plane<true>(0, field_line, &a);
+    a.first = a.count = 0;
     sprite_list sprites;
-    collect_sprites(field_line, true, &sprites);
+    sprite_pixels sp;
+    if (sh) {
+        uint8_t prio[kFrameWidth];
+        std::memset(prio, 0, sizeof prio);
+        if (lo < hi) {
+            prepare_plane<Dbl, true>(0, line, &a, prio);
+            if (!whole_a) {
+                clip_plane(&a, lo, hi);
+                std::memset(prio, 0, static_cast<size_t>(lo));
+                std::memset(prio + hi, 0, static_cast<size_t>(kFrameWidth - hi));
+            }
+        }
+        prepare_plane<Dbl, true>(1, line, &b, prio);
+        collect_sprites(line, Dbl, &sprites);
+        const bool any_sprites = sprites.count != 0;
+        if (any_sprites) resolve_sprites(sprites, line, Dbl, &sp);
+        for (int p = 0; p < 2; ++p) {
+            draw_plane_line<true>(b, p, row);
+            draw_plane_line<true>(a, p, row);
+            draw_window_line<Dbl, true>(p, line, p ? kHighPlane : 0, row, prio);
+        }
+        shadow_highlight(row, prio, any_sprites ? &sp : nullptr, n8);
+        return;
+    }
+    prepare_plane<Dbl, false>(1, line, &b, nullptr);
+    if (lo < hi) {
+        prepare_plane<Dbl, false>(0, line, &a, nullptr);
+        if (!whole_a) clip_plane(&a, lo, hi);
+    }
+    collect_sprites(line, Dbl, &sprites);
+    // Sprites of one priority only: drawn straight into that pass. Mixed:
+    // resolved first, so an earlier low sprite hides a later high one.
+    uint32_t high = 0, low = 0;
+    for (int i = 0; i < sprites.count; ++i) {
+        if (sprites.s[i].name & 0x8000) high = 1;
+        else low = 1;
+    }
+    const bool mixed = high && low;
+    if (mixed) resolve_sprites(sprites, line, Dbl, &sp);
     for (int p = 0; p < 2; ++p) {
-        draw_plane_line(b, p, row);
-        draw_plane_line(a, p, row);
-        draw_sprite_line(sprites, p, field_line, true, row);
+        draw_plane_line<false>(b, p, row);
+        draw_plane_line<false>(a, p, row);
+        draw_window_line<Dbl, false>(p, line, 0, row, nullptr);
+        if (mixed) draw_sprite_line(sp, p, row);
+        else if (sprites.count != 0 && (p ? high : low)) draw_sprites_direct(sprites, line, Dbl, row);
     }
 }
 }  // namespace
 
 void vdp_render_line(int line) {
     if (whole_frame_render) return;
-    if (line < 0 || line >= kFrameRows) return;
-    uint8_t* row = frame_buffer + line * kFrameWidth;
-    // One field per frame: field line F lands on row F >> 1, which is `line`.
-    if ((vdp_state.vdp_regs[12] & 6) == 6) render_double(2 * line + vdp_state.odd_frame, row);
-    else render_normal(line, row);
+    if (line < 0 || line >= kFrameLines) return;
+    if (line == 0) vdp_state.sprite_dot_overflow = 0;   // the line before lay in the blanking
+    if (vdp_double_resolution()) {
+        const int field_line = 2 * line + (vdp_state.odd_frame & 1);
+        render<true>(field_line, frame_buffer + field_line * kFrameWidth);
+    } else {
+        render<false>(line, frame_buffer + line * kFrameWidth);
+    }
 }

@@ -1,5 +1,6 @@
-// Z80 scheduling and bus control: module state, the range lists (every data
-// access through memz80, ports answering 0), and the catch-up rule.
+// Z80 scheduling and bus control: module state, the range lists (Z80 RAM as
+// bytes, every other data access through memz80, ports answering 0), and the
+// catch-up rule.
 #include "z80/cpuz80.h"
 #include <cstring>
 #include "machine/machine.h"
@@ -11,10 +12,16 @@ namespace {
 uint32_t port_in(uint32_t, const z80_port_range*) { return 0; }
 void port_out(uint32_t, uint32_t, const z80_port_range*) {}
 
-const z80_range read_ranges[] = {{0x0000, 0xFFFF, {.read = memz80_read}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
-const z80_range write_ranges[] = {{0x0000, 0xFFFF, {.write = memz80_write}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
-const z80_port_range in_ranges[] = {{0x00, 0xFF, {.in = port_in}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
-const z80_port_range out_ranges[] = {{0x00, 0xFF, {.out = port_out}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+// Z80 RAM is plain bytes to the core (no device watches it, so its accesses
+// need no handler); everything above it goes through memz80.
+const z80_range read_ranges[] = {{0x0000, 0x1FFF, {nullptr}, machine.z80.ram},
+                                  {0x2000, 0xFFFF, {.read = memz80_read}, nullptr},
+                                  {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_range write_ranges[] = {{0x0000, 0x1FFF, {nullptr}, machine.z80.ram},
+                                   {0x2000, 0xFFFF, {.write = memz80_write}, nullptr},
+                                   {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_port_range in_ranges[] = {{0x0000, 0xFFFF, {.in = port_in}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
+const z80_port_range out_ranges[] = {{0x0000, 0xFFFF, {.out = port_out}, nullptr}, {0xFFFF, 0, {nullptr}, nullptr}};
 
 }  // namespace
 
@@ -34,21 +41,31 @@ int cpuz80_init() {
     return 0;
 }
 
-// After a reset the Z80 is out of reset but stopped: the 68000 program must
-// release the bus before it runs. The image is a static buffer, so there is
-// no allocation to fail.
+// As at power-on: the Z80 is held in reset and its bus is not requested, so
+// the 68000 program must release the reset line before it runs. The image is
+// a static buffer, so there is no allocation to fail.
 void cpuz80_reset() {
     machine.z80 = cpuz80_part{};
+    z80_running = 1;
+    z80_reset_held = 1;
     cpuz80_wire();
     z80_reset();
 }
 
+// The Z80 first runs up to the moment the line changes; time spent in reset
+// passes without it.
 void cpuz80_reset_assert() {
+    cpuz80_sync();
     z80_reset();
     z80_reset_held = 1;
 }
 
-void cpuz80_reset_release() { z80_reset_held = 0; }
+void cpuz80_reset_release() {
+    cpuz80_sync();
+    z80_reset_held = 0;
+}
+
+bool cpuz80_bus_held() { return !z80_running && !z80_reset_held; }
 
 void cpuz80_bus_request() {
     cpuz80_sync();
@@ -84,16 +101,17 @@ void cpuz80_sync() {
     z80_in_slice = true;
     z80_execute(budget);
     z80_in_slice = false;
-    // What ran, at least the budget (a halted Z80 spends it too): an overrun,
-    // or an interrupt taken between slices, puts the sync point ahead of the
-    // 68000; the part of a cycle left over carries to the next slice.
+    // What ran, never less than the budget: an overrun (a slice ends only
+    // after the instruction that spends its budget; a halted Z80 runs whole
+    // NOPs), or an interrupt taken between slices, puts the sync point ahead
+    // of the 68000; the part of a cycle left over carries to the next slice.
     int32_t e = z80_elapsed(1);
     if (e < budget) e = budget;
     z80_sync_clock += e * static_cast<int32_t>(kMasterPerZ80);
 }
 
 void cpuz80_frame_interrupt() {
-    if (!z80_reset_held) z80_interrupt(0);
+    if (!z80_reset_held) z80_interrupt(0xFF);   // nothing drives the data bus: 0xFF
 }
 
 void cpuz80_frame_restart(uint32_t at) { z80_sync_clock -= static_cast<int32_t>(at * kMasterPer68k); }

@@ -13,7 +13,7 @@ struct cpuz80_part {
     z80_regs core;             // the core's registers between slices
     uint8_t ram[0x10000];      // the Z80 memory image; its first 8 KB are Z80 RAM
     uint32_t bank;             // 68000 address of the window at 0x8000 (bits 15-23)
-    uint32_t running;          // 1 while the Z80 has its bus
+    uint32_t running;          // 1 while the 68000 does not request the Z80's bus
     uint32_t reset_held;       // 1 while the reset line is asserted
     int32_t sync_clock;        // master clocks (from cpu68k_clocks 0) up to which the Z80 has run
 };
@@ -29,6 +29,8 @@ void cpuz80_reset_release();
 void cpuz80_bus_request();
 void cpuz80_bus_release();
 uint32_t cpuz80_bank_write(uint8_t value);
+// Whether the 68000 holds the Z80's bus: requested, and the Z80 out of reset.
+bool cpuz80_bus_held();
 void cpuz80_sync();
 void cpuz80_frame_interrupt();
 // The frame's clocks start again at the 68000's cycle `at`.

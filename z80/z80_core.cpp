@@ -20,28 +20,22 @@ void add_cycles(int64_t n) {
     z80_ctx.cycles_total += static_cast<uint32_t>(n);
 }
 
+// The chip's block goes into the slice and back as a whole; R, Q and the
+// LD A,I/R mark are kept as fetch counts while the slice runs.
 void load(z80_live& z) {
-    const z80_regs& c = z80_ctx;
+    static_cast<z80_cpu&>(z) = z80_ctx;
     z.mem = z80_wire.memory;
-    z.a = static_cast<uint8_t>(c.af >> 8);
-    z.f = static_cast<uint8_t>(c.af);
-    z.bc = c.bc; z.de = c.de; z.hl = c.hl;
-    z.af_alt = c.af_alt; z.bc_alt = c.bc_alt; z.de_alt = c.de_alt; z.hl_alt = c.hl_alt;
-    z.ix = c.ix; z.iy = c.iy; z.sp = c.sp; z.pc = c.pc;
-    z.nmi_target = c.nmi_target; z.int_target = c.int_target;
-    z.iff = c.iff; z.im = c.im; z.halted = c.halted;
-    z.i = c.i; z.r = c.r; z.int_pending = c.int_pending;
+    z.m1 = 0;
+    z.q_at = z.q == z.f ? 0 : ~0u;
+    z.p_at = z.p ? 0 : ~0u;
 }
 
 void store(const z80_live& z) {
     z80_regs& c = z80_ctx;
-    c.af = static_cast<uint16_t>((z.a << 8) | z.f);
-    c.bc = z.bc; c.de = z.de; c.hl = z.hl;
-    c.af_alt = z.af_alt; c.bc_alt = z.bc_alt; c.de_alt = z.de_alt; c.hl_alt = z.hl_alt;
-    c.ix = z.ix; c.iy = z.iy; c.sp = z.sp; c.pc = z.pc;
-    c.nmi_target = z.nmi_target; c.int_target = z.int_target;
-    c.iff = z.iff; c.im = z.im; c.halted = z.halted;
-    c.i = z.i; c.r = z.r; c.int_pending = z.int_pending;
+    static_cast<z80_cpu&>(c) = z;
+    c.r = z80_r_now(z);
+    c.q = z.q_at == z.m1 ? z.f : 0;
+    c.p = z.p_at == z.m1;
 }
 
 // Before a handler runs, the counters include everything up to the current
@@ -67,26 +61,44 @@ void context_touched() {
     if (running) context_changed = true;
 }
 
-// Takes a maskable interrupt: returns its cost.
+// Takes a maskable interrupt: returns its cost. The acknowledge is an
+// opcode fetch of its own; the Mega Drive leaves 0xFF on the data bus, which
+// mode 0 runs as RST 38h and mode 2 uses as the vector's low byte.
 int32_t accept(z80_live& z, uint8_t vector) {
+    if (z.p_at == z.m1) z.f &= static_cast<uint8_t>(~Z80_FPV);   // right after LD A,I/R
     z.halted = 0;
     z.iff = 0;
     z.int_pending = 0;
+    ++z.m1;
     z80_push_image(z, z.pc);
+    int32_t cost = 13;
     if (z.im == 2) {
         uint16_t at = static_cast<uint16_t>((z.i << 8) | vector);
         z.pc = static_cast<uint16_t>(z.mem[at] | (z.mem[static_cast<uint16_t>(at + 1)] << 8));
-        return 11;
+        cost = 19;
+    } else if (z.im == 0 && (vector & 0xC7) == 0xC7) {
+        z.pc = vector & 0x38;
+    } else {
+        z.pc = z.int_target;
     }
-    z.pc = z.int_target;
-    return z.im == 0 ? 13 : 11;
+    z.wz = z.pc;
+    return cost;
 }
 
 // A latched request inside a slice: taken if IFF1 allows, at the slice's cost.
 bool try_latched(z80_live& z) {
     if (!z.int_pending || !(z.iff & 1)) return false;
-    z.remaining -= accept(z, z80_ctx.int_vector);
+    z.remaining -= accept(z, z.int_vector);
     return true;
+}
+
+// The window: the budget is parked so that exactly one more instruction runs
+// before latched requests are looked at again.
+void open_ei_window(z80_live& z) {
+    parked_budget = z.remaining;
+    z.mark -= parked_budget;
+    z.remaining = 0;
+    ei_window = true;
 }
 
 void close_ei_window(z80_live& z) {
@@ -116,7 +128,24 @@ void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8
     after_handler(z);
 }
 
-uint8_t z80_in(z80_live& z, uint8_t port) {
+uint16_t z80_rd16_slow(z80_live& z, const z80_range* range, uint16_t address) {
+    uint16_t b = static_cast<uint16_t>(address + 1);
+    uint8_t lo = z80_read_slow(z, range, address);
+    if (!range->handler.read && !(range->low <= b && b <= range->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
+    return static_cast<uint16_t>(lo | (z80_read_slow(z, range, b) << 8));
+}
+
+void z80_wr16_slow(z80_live& z, const z80_range* range, uint16_t address, uint16_t value) {
+    uint16_t b = static_cast<uint16_t>(address + 1);
+    z80_write_slow(z, range, address, static_cast<uint8_t>(value));
+    if (!range->handler.write && !(range->low <= b && b <= range->high)) {
+        z80_wr(z, b, static_cast<uint8_t>(value >> 8));
+        return;
+    }
+    z80_write_slow(z, range, b, static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t z80_in(z80_live& z, uint16_t port) {
     for (const z80_port_range* p = z80_wire.in_ranges; p && p->low != 0xFFFF; ++p) {
         if (p->low <= port && port <= p->high && p->handler.in) {
             sync_for_handler(z);
@@ -128,7 +157,7 @@ uint8_t z80_in(z80_live& z, uint8_t port) {
     return 0xFF;
 }
 
-void z80_out(z80_live& z, uint8_t port, uint8_t value) {
+void z80_out(z80_live& z, uint16_t port, uint8_t value) {
     for (const z80_port_range* p = z80_wire.out_ranges; p && p->low != 0xFFFF; ++p) {
         if (p->low <= port && port <= p->high && p->handler.out) {
             sync_for_handler(z);
@@ -139,75 +168,49 @@ void z80_out(z80_live& z, uint8_t port, uint8_t value) {
     }
 }
 
-void z80_op_ei(z80_live& z) {
-    z.iff = 3;
-    if (ei_window) {
-        // Already in a window: charge EI to the parked budget, one more
-        // instruction runs before interrupts are looked at.
-        parked_budget -= 4;
+// After EI or a lone index prefix no interrupt is taken until the next
+// instruction has run: the window opens (again) after this instruction, or,
+// when the slice is spent, the next slice begins with it.
+void z80_hold_interrupts(z80_live& z, int cycles) {
+    z.remaining -= cycles;
+    if (ei_window) close_ei_window(z);
+    if (z.remaining < 0) {
+        z.ei_delay = 1;
         return;
     }
-    z.remaining -= 4;
-    parked_budget = z.remaining;
-    z.mark -= parked_budget;
-    z.remaining = 0;
-    ei_window = true;
-}
-
-void z80_op_ld_a_r(z80_live& z) {
-    z.a = z.r;
-    z.f = static_cast<uint8_t>((z.f & (Z80_FC | Z80_F5 | Z80_F3)) | z80_flags.sz[z.a] | ((z.iff & 2) ? Z80_FPV : 0));
-    int32_t now = z.remaining + (ei_window ? parked_budget : 0);
-    uint32_t ran = static_cast<uint32_t>(static_cast<int64_t>(z.r_ref) - now);
-    z.r = static_cast<uint8_t>((z.r & 0x80) | (((ran + z80_ctx.cycles_total) / 4) & 0x7F));
-    z.r_ref = now;
-    z.remaining -= 9;
+    open_ei_window(z);
 }
 
 uint32_t z80_execute(int32_t budget) {
-    if (z80_ctx.halted) {
-        add_cycles(budget);
-        return Z80_SLICE_DONE;
-    }
     z80_live z;
     load(z);
-    z.remaining = z.mark = z.r_ref = budget;
-    z.exit = Z80_EXIT_NONE;
-    z.ea = 0;
+    z.remaining = z.mark = budget;
     running = &z;
     ei_window = false;
     parked_budget = 0;
-    try_latched(z);
+    if (z.ei_delay) {
+        z.ei_delay = 0;
+        open_ei_window(z);
+    } else {
+        try_latched(z);
+        if (z.halted) {
+            // Halted: NOPs only, at least one as for any slice.
+            if (z.remaining < 0) z.remaining = 0;
+            z80_halt_idle(z);
+        }
+    }
 
-    for (;;) {
+    while (z.remaining >= 0) {
         do {
+            ++z.m1;
             uint8_t op = z.mem[z.pc++];
             z80_table_base[op](z);
         } while (z.remaining >= 0);
 
-        if (z.exit == Z80_EXIT_UNIMPLEMENTED) {
-            // Nothing since the last device access is counted.
-            ei_window = false;
-            parked_budget = 0;
-            store(z);
-            running = nullptr;
-            return z.pc;
-        }
-        bool ends_slice = z.exit != Z80_EXIT_NONE;   // HALT or JR to itself
-        if (ends_slice) z.remaining = 0;              // they use up the slice
         if (!ei_window) break;
-
         close_ei_window(z);
-        if (ends_slice) {
-            if (try_latched(z)) {
-                z.exit = Z80_EXIT_NONE;   // the slice goes on in the handler
-                continue;
-            }
-            if (z.remaining > 0) z.remaining = 0;
-            break;
-        }
-        if (z.remaining < 0) break;
-        try_latched(z);                   // and the slice continues
+        try_latched(z);
+        if (z.halted) z80_halt_idle(z);
     }
     add_cycles(static_cast<int64_t>(z.mark) - z.remaining);
     store(z);
@@ -215,11 +218,13 @@ uint32_t z80_execute(int32_t budget) {
     return Z80_SLICE_DONE;
 }
 
+// A request is taken at once unless IFF1 is clear or the instruction after
+// EI (or a prefix) has yet to run: then it is latched. A halted chip with
+// interrupts disabled stays halted.
 int32_t z80_interrupt(uint8_t vector) {
     context_from_slice();
     context_touched();
-    z80_ctx.halted = 0;
-    if (!(z80_ctx.iff & 1)) {
+    if (!(z80_ctx.iff & 1) || z80_ctx.ei_delay || (running && ei_window)) {
         z80_ctx.int_pending = 1;
         z80_ctx.int_vector = vector;
         return -1;
@@ -237,15 +242,17 @@ void z80_clear_interrupt() {
     z80_ctx.int_pending = 0;
 }
 
+// NMI: IFF1 cleared, IFF2 kept for RETN.
 int32_t z80_nmi() {
     context_from_slice();
     context_touched();
     z80_live z;
     load(z);
     z.halted = 0;
-    z.iff = (z.iff & 1) << 1;
+    z.iff &= 2;
+    ++z.m1;
     z80_push_image(z, z.pc);
-    z.pc = z.nmi_target;
+    z.pc = z.wz = z.nmi_target;
     store(z);
     add_cycles(11);
     return 0;
@@ -292,7 +299,10 @@ void z80_reset() {
     c.af_alt = c.bc_alt = c.de_alt = c.hl_alt = 0;
     c.ix = c.iy = 0xFFFF;
     c.sp = c.pc = 0;
+    c.wz = 0;
     c.i = c.r = 0;
+    c.q = c.p = 0;
+    c.ei_delay = 0;
     c.iff = 0;
     c.im = 0;
     c.halted = 0;

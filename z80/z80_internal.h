@@ -9,24 +9,19 @@
 #include "machine/machine.h"
 #include "z80/z80.h"
 
-// Why a slice stops besides running out of budget.
-enum : uint8_t { Z80_EXIT_NONE = 0, Z80_EXIT_HALT, Z80_EXIT_SELF_JR, Z80_EXIT_UNIMPLEMENTED };
-
-// Registers of a running slice. They live in z80_execute's frame and go back
-// to the context only around handler calls and at the end of the slice.
-struct z80_live {
+// Registers of a running slice: a copy of the chip's block, kept in
+// z80_execute's frame and written back only around handler calls and at the
+// end of the slice, plus the slice's bookkeeping.
+struct z80_live : z80_cpu {
     uint8_t* mem;
     int32_t remaining;      // budget left; the slice ends when it is negative
     int32_t mark;           // remaining at the last synchronisation of counters
-    int32_t r_ref;          // reference point of the LD A,R cycle count
-    uint16_t pc, sp, bc, de, hl, ix, iy;
-    uint8_t a, f;
-    uint16_t af_alt, bc_alt, de_alt, hl_alt;
-    uint16_t nmi_target, int_target;
-    uint32_t iff, im, halted;
-    uint8_t i, r, int_pending;
-    uint8_t exit;
-    uint16_t ea;            // the (IX+d)/(IY+d) address of a DD CB / FD CB form
+    // Opcode fetches in this slice. R is r advanced by them (bits 0-6); the
+    // flags and the LD A,I/R marks are the fetch count at which they were
+    // last set, so "the previous instruction did it" is one comparison.
+    uint32_t m1;
+    uint32_t q_at;
+    uint32_t p_at;
 };
 
 using z80_routine = void (*)(z80_live&);
@@ -41,11 +36,11 @@ extern const std::array<z80_routine, 256> z80_table_xycb;
 // Slow paths of z80_core.cpp: a range matched and its handler must run.
 uint8_t z80_read_slow(z80_live& z, const z80_range* range, uint16_t address);
 void z80_write_slow(z80_live& z, const z80_range* range, uint16_t address, uint8_t value);
-uint8_t z80_in(z80_live& z, uint8_t port);
-void z80_out(z80_live& z, uint8_t port, uint8_t value);
-// EI, LD A,R and the latched-request test need the core's private state.
-void z80_op_ei(z80_live& z);
-void z80_op_ld_a_r(z80_live& z);
+uint8_t z80_in(z80_live& z, uint16_t port);
+void z80_out(z80_live& z, uint16_t port, uint8_t value);
+// EI and lone index prefixes hold interrupts off until after the next
+// instruction; that needs the core's private state.
+void z80_hold_interrupts(z80_live& z, int cycles);
 
 // The core's registers between slices live in the machine record; the
 // wiring (memory image and range lists) is derived from the record by the
@@ -80,22 +75,20 @@ inline void z80_wr(z80_live& z, uint16_t a, uint8_t v) {
 
 // 16-bit data accesses search once, for the first address, and use that
 // record for both bytes (low byte first). A byte-backed record is not
-// trusted past its end: the second byte is then looked up afresh.
+// trusted past its end: the second byte is then looked up afresh. The paths
+// through a record are out of line, so the image path saves no registers.
+uint16_t z80_rd16_slow(z80_live& z, const z80_range* range, uint16_t address);
+void z80_wr16_slow(z80_live& z, const z80_range* range, uint16_t address, uint16_t value);
 inline uint16_t z80_rd16(z80_live& z, uint16_t a) {
-    uint16_t b = static_cast<uint16_t>(a + 1);
     const z80_range* r = z80_find(z80_wire.read_ranges, a);
-    if (!r) return static_cast<uint16_t>(z.mem[a] | (z.mem[b] << 8));
-    uint8_t lo = z80_read_slow(z, r, a);
-    if (!r->handler.read && !(r->low <= b && b <= r->high)) return static_cast<uint16_t>(lo | (z80_rd(z, b) << 8));
-    return static_cast<uint16_t>(lo | (z80_read_slow(z, r, b) << 8));
+    if (r) return z80_rd16_slow(z, r, a);
+    return static_cast<uint16_t>(z.mem[a] | (z.mem[static_cast<uint16_t>(a + 1)] << 8));
 }
 inline void z80_wr16(z80_live& z, uint16_t a, uint16_t v) {
-    uint16_t b = static_cast<uint16_t>(a + 1);
     const z80_range* r = z80_find(z80_wire.write_ranges, a);
-    if (!r) { z.mem[a] = static_cast<uint8_t>(v); z.mem[b] = static_cast<uint8_t>(v >> 8); return; }
-    z80_write_slow(z, r, a, static_cast<uint8_t>(v));
-    if (!r->handler.write && !(r->low <= b && b <= r->high)) { z80_wr(z, b, static_cast<uint8_t>(v >> 8)); return; }
-    z80_write_slow(z, r, b, static_cast<uint8_t>(v >> 8));
+    if (r) return z80_wr16_slow(z, r, a, v);
+    z.mem[a] = static_cast<uint8_t>(v);
+    z.mem[static_cast<uint16_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
 }
 
 // Image-only traffic: operand fetch and the stack of calls, returns and
@@ -116,28 +109,38 @@ inline uint16_t z80_pop_image(z80_live& z) {
     return v;
 }
 
-// S and Z of a byte; S, Z and parity of a byte (bits 3 and 5 always clear).
+// Flags of a byte result: S, Z and bits 5 and 3 copied from it; the same
+// with parity.
 struct z80_flag_tables {
-    uint8_t sz[256];
-    uint8_t szp[256];
+    uint8_t sz53[256];
+    uint8_t sz53p[256];
 };
 constexpr z80_flag_tables z80_make_flag_tables() {
     z80_flag_tables t{};
     for (int v = 0; v < 256; ++v) {
-        uint8_t s = static_cast<uint8_t>((v & 0x80) | (v == 0 ? Z80_FZ : 0));
+        uint8_t s = static_cast<uint8_t>((v & (Z80_FS | Z80_F5 | Z80_F3)) | (v == 0 ? Z80_FZ : 0));
         int bits = 0;
         for (int b = 0; b < 8; ++b) bits += (v >> b) & 1;
-        t.sz[v] = s;
-        t.szp[v] = static_cast<uint8_t>(s | ((bits & 1) ? 0 : Z80_FPV));
+        t.sz53[v] = s;
+        t.sz53p[v] = static_cast<uint8_t>(s | ((bits & 1) ? 0 : Z80_FPV));
     }
     return t;
 }
 inline constexpr z80_flag_tables z80_flags = z80_make_flag_tables();
 
-// Ends the slice at an opcode the core does not implement: pc goes back to
-// the prefix byte, so every later slice stops at the same instruction.
-inline void z80_unimplemented(z80_live& z, int bytes_read) {
-    z.pc = static_cast<uint16_t>(z.pc - bytes_read);
-    z.exit = Z80_EXIT_UNIMPLEMENTED;
-    z.remaining = INT32_MIN;
+// The NOPs a halted chip runs, counted in one step: as many as the budget
+// lets run, none once it is spent.
+inline void z80_halt_idle(z80_live& z) {
+    if (z.remaining < 0) return;
+    int32_t n = z.remaining / 4 + 1;
+    z.remaining = static_cast<int32_t>(z.remaining - 4LL * n);
+    z.m1 += static_cast<uint32_t>(n);
+}
+
+// The R register as a program reads it, and the base that makes it read v.
+inline uint8_t z80_r_now(const z80_live& z) {
+    return static_cast<uint8_t>((z.r & 0x80) | ((z.r + z.m1) & 0x7F));
+}
+inline uint8_t z80_r_base(const z80_live& z, uint8_t v) {
+    return static_cast<uint8_t>((v & 0x80) | ((v - z.m1) & 0x7F));
 }

@@ -1,17 +1,28 @@
 // Instruction templates shared by the dispatch tables. XY selects what H, L
 // and (HL) mean: 0 the HL pair, 1 IX (IXH, IXL, (IX+d)), 2 IY. Each routine
-// charges its T-states after its memory and port accesses.
+// charges its T-states after its memory and port accesses, writes F through
+// setf (which marks the flags as written for SCF/CCF) and keeps MEMPTR (wz)
+// as the chip does.
 #pragma once
 #include "z80/z80_internal.h"
 
 namespace z80ops {
 
 constexpr uint8_t FS = Z80_FS, FZ = Z80_FZ, F5 = Z80_F5, FH = Z80_FH, F3 = Z80_F3, FPV = Z80_FPV, FN = Z80_FN, FC = Z80_FC;
+constexpr uint8_t F53 = F5 | F3;
 
 inline uint8_t lo(uint16_t v) { return static_cast<uint8_t>(v); }
 inline uint8_t hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 inline uint16_t with_hi(uint16_t p, uint8_t v) { return static_cast<uint16_t>((p & 0x00FF) | (v << 8)); }
 inline uint16_t with_lo(uint16_t p, uint8_t v) { return static_cast<uint16_t>((p & 0xFF00) | v); }
+
+inline void charge(z80_live& z, int cycles) { z.remaining -= cycles; }
+
+// Every instruction that writes F goes through here.
+inline void setf(z80_live& z, uint32_t f) {
+    z.f = static_cast<uint8_t>(f);
+    z.q_at = z.m1;
+}
 
 template <int XY> inline uint16_t& index_pair(z80_live& z) {
     if constexpr (XY == 0) return z.hl;
@@ -49,59 +60,59 @@ template <int XY, int P> inline uint16_t& pair(z80_live& z) {
     else return z.sp;
 }
 
-// The address of (HL) or (IX+d)/(IY+d); the latter reads the displacement.
+// The address of (HL) or (IX+d)/(IY+d); the latter reads the displacement
+// and leaves the address in MEMPTR.
 template <int XY> inline uint16_t operand_address(z80_live& z) {
     if constexpr (XY == 0) return z.hl;
     else {
         int8_t d = static_cast<int8_t>(z80_imm8(z));
-        return static_cast<uint16_t>(index_pair<XY>(z) + d);
+        z.wz = static_cast<uint16_t>(index_pair<XY>(z) + d);
+        return z.wz;
     }
 }
 
-// Whether a register operand names IXH/IXL/IYH/IYL (those forms cost 9).
-template <int XY, int R> constexpr bool is_index_half = XY != 0 && (R == 4 || R == 5);
-
-inline void charge(z80_live& z, int cycles) { z.remaining -= cycles; }
-
 // ---- 8-bit arithmetic and logic -------------------------------------------
 
-// K: 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP. Bits 3 and 5 are
-// written 0.
+// K: 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP. Bits 3 and 5 come
+// from the result, for CP from the operand.
 template <int K> inline void alu(z80_live& z, uint8_t v) {
     uint32_t a = z.a;
     if constexpr (K == 0 || K == 1) {
         uint32_t c = (K == 1) ? (z.f & FC) : 0;
         uint32_t r = a + v + c;
-        z.f = static_cast<uint8_t>(z80_flags.sz[r & 0xFF] | ((a ^ v ^ r) & FH) |
-                                   (((a ^ ~static_cast<uint32_t>(v)) & (a ^ r) & 0x80) >> 5) | (r >> 8));
+        setf(z, z80_flags.sz53[r & 0xFF] | ((a ^ v ^ r) & FH) | (((a ^ ~static_cast<uint32_t>(v)) & (a ^ r) & 0x80) >> 5) |
+                    (r >> 8));
         z.a = static_cast<uint8_t>(r);
     } else if constexpr (K == 2 || K == 3 || K == 7) {
         uint32_t c = (K == 3) ? (z.f & FC) : 0;
         uint32_t r = a - v - c;
-        z.f = static_cast<uint8_t>(z80_flags.sz[r & 0xFF] | ((a ^ v ^ r) & FH) |
-                                   (((a ^ v) & (a ^ r) & 0x80) >> 5) | FN | ((r >> 8) & 1));
-        if constexpr (K != 7) z.a = static_cast<uint8_t>(r);
+        uint32_t f = ((a ^ v ^ r) & FH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | FN | ((r >> 8) & 1);
+        if constexpr (K == 7) {
+            setf(z, f | (z80_flags.sz53[r & 0xFF] & (FS | FZ)) | (v & F53));
+        } else {
+            setf(z, f | z80_flags.sz53[r & 0xFF]);
+            z.a = static_cast<uint8_t>(r);
+        }
     } else if constexpr (K == 4) {
         z.a = static_cast<uint8_t>(a & v);
-        z.f = static_cast<uint8_t>(z80_flags.szp[z.a] | FH);
+        setf(z, z80_flags.sz53p[z.a] | FH);
     } else if constexpr (K == 5) {
         z.a = static_cast<uint8_t>(a ^ v);
-        z.f = z80_flags.szp[z.a];
+        setf(z, z80_flags.sz53p[z.a]);
     } else {
         z.a = static_cast<uint8_t>(a | v);
-        z.f = z80_flags.szp[z.a];
+        setf(z, z80_flags.sz53p[z.a]);
     }
 }
 
 inline uint8_t inc8(z80_live& z, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v + 1);
-    z.f = static_cast<uint8_t>((z.f & FC) | z80_flags.sz[r] | ((r & 0x0F) == 0 ? FH : 0) | (r == 0x80 ? FPV : 0));
+    setf(z, (z.f & FC) | z80_flags.sz53[r] | ((r & 0x0F) == 0 ? FH : 0) | (r == 0x80 ? FPV : 0));
     return r;
 }
 inline uint8_t dec8(z80_live& z, uint8_t v) {
     uint8_t r = static_cast<uint8_t>(v - 1);
-    z.f = static_cast<uint8_t>((z.f & FC) | z80_flags.sz[r] | FN | ((r & 0x0F) == 0x0F ? FH : 0) |
-                               (r == 0x7F ? FPV : 0));
+    setf(z, (z.f & FC) | z80_flags.sz53[r] | FN | ((r & 0x0F) == 0x0F ? FH : 0) | (r == 0x7F ? FPV : 0));
     return r;
 }
 
@@ -119,34 +130,39 @@ template <int K> inline uint8_t rot(z80_live& z, uint8_t v) {
     else if constexpr (K == 6) { c = v >> 7; r = (v << 1) | 1; }
     else { c = v & 1; r = v >> 1; }
     uint8_t res = static_cast<uint8_t>(r);
-    z.f = static_cast<uint8_t>(z80_flags.szp[res] | c);
+    setf(z, z80_flags.sz53p[res] | c);
     return res;
 }
 
-template <int B> inline void bit(z80_live& z, uint8_t v) {
+// BIT n: Z and P/V = the bit clear, S = bit 7 tested and set; bits 5 and 3
+// from `x`: the register itself, or for (HL)/(IX+d) MEMPTR's high byte.
+template <int B> inline void bit(z80_live& z, uint8_t v, uint8_t x) {
     uint32_t m = v & (1u << B);
-    z.f = static_cast<uint8_t>((z.f & (FC | F5 | F3)) | FH | (m ? 0 : FZ) | (m & 0x80));
+    setf(z, (z.f & FC) | FH | (x & F53) | (m ? 0 : FZ | FPV) | (m & 0x80));
 }
 
 // ---- 16-bit arithmetic ----------------------------------------------------
 
 inline uint16_t add16(z80_live& z, uint16_t a, uint16_t v) {
     uint32_t r = static_cast<uint32_t>(a) + v;
-    z.f = static_cast<uint8_t>((z.f & (FS | FZ | F5 | F3 | FPV)) | (((a ^ v ^ r) >> 8) & FH) | (r >> 16));
+    z.wz = static_cast<uint16_t>(a + 1);
+    setf(z, (z.f & (FS | FZ | FPV)) | ((r >> 8) & F53) | (((a ^ v ^ r) >> 8) & FH) | (r >> 16));
     return static_cast<uint16_t>(r);
 }
 inline void adc16(z80_live& z, uint16_t v) {
     uint32_t a = z.hl, c = z.f & FC;
     uint32_t r = a + v + c;
-    z.f = static_cast<uint8_t>(((r >> 8) & FS) | ((r & 0xFFFF) == 0 ? FZ : 0) | (((a ^ v ^ r) >> 8) & FH) |
-                               (((a ^ ~static_cast<uint32_t>(v)) & (a ^ r) & 0x8000) >> 13) | (r >> 16));
+    z.wz = static_cast<uint16_t>(a + 1);
+    setf(z, ((r >> 8) & (FS | F53)) | ((r & 0xFFFF) == 0 ? FZ : 0) | (((a ^ v ^ r) >> 8) & FH) |
+                (((a ^ ~static_cast<uint32_t>(v)) & (a ^ r) & 0x8000) >> 13) | (r >> 16));
     z.hl = static_cast<uint16_t>(r);
 }
 inline void sbc16(z80_live& z, uint16_t v) {
     uint32_t a = z.hl, c = z.f & FC;
     uint32_t r = a - v - c;
-    z.f = static_cast<uint8_t>(((r >> 8) & FS) | ((r & 0xFFFF) == 0 ? FZ : 0) | (((a ^ v ^ r) >> 8) & FH) |
-                               (((a ^ v) & (a ^ r) & 0x8000) >> 13) | FN | ((r >> 16) & 1));
+    z.wz = static_cast<uint16_t>(a + 1);
+    setf(z, ((r >> 8) & (FS | F53)) | ((r & 0xFFFF) == 0 ? FZ : 0) | (((a ^ v ^ r) >> 8) & FH) |
+                (((a ^ v) & (a ^ r) & 0x8000) >> 13) | FN | ((r >> 16) & 1));
     z.hl = static_cast<uint16_t>(r);
 }
 
@@ -163,6 +179,8 @@ template <int CC> inline bool cond(const z80_live& z) {
 }
 
 // ---- Operations shared by the unprefixed and DD/FD tables -----------------
+// An index prefix costs 4 T-states of its own: the DD/FD forms below are the
+// unprefixed cost plus 4, plus 8 more where (IX+d) replaces (HL).
 
 // LD r,r' / LD r,(HL) / LD (HL),r. With an index register, the (IX+d) forms
 // use the real H and L for the other operand.
@@ -177,7 +195,7 @@ template <int XY, int D, int S> void ld_r_r(z80_live& z) {
         charge(z, XY ? 19 : 7);
     } else {
         set8<XY, D>(z, get8<XY, S>(z));
-        charge(z, XY == 0 ? 4 : 9);
+        charge(z, XY ? 8 : 4);
     }
 }
 
@@ -189,7 +207,7 @@ template <int XY, int D> void ld_r_n(z80_live& z) {
         charge(z, XY ? 19 : 10);
     } else {
         set8<XY, D>(z, z80_imm8(z));
-        charge(z, XY == 0 ? 7 : 9);
+        charge(z, XY ? 11 : 7);
     }
 }
 
@@ -200,7 +218,7 @@ template <int XY, int K, int S> void alu_r(z80_live& z) {
         charge(z, XY ? 19 : 7);
     } else {
         alu<K>(z, get8<XY, S>(z));
-        charge(z, XY == 0 ? 4 : 9);
+        charge(z, XY ? 8 : 4);
     }
 }
 
@@ -213,7 +231,7 @@ template <int XY, int R, bool DEC> void incdec_r(z80_live& z) {
     } else {
         uint8_t v = get8<XY, R>(z);
         set8<XY, R>(z, DEC ? dec8(z, v) : inc8(z, v));
-        charge(z, XY == 0 ? 4 : 9);
+        charge(z, XY ? 8 : 4);
     }
 }
 
@@ -234,17 +252,19 @@ template <int XY, int P, bool DEC> void incdec_rr(z80_live& z) {
 template <int XY> void ld_nn_hl(z80_live& z) {
     uint16_t a = z80_imm16(z);
     z80_wr16(z, a, index_pair<XY>(z));
+    z.wz = static_cast<uint16_t>(a + 1);
     charge(z, XY ? 20 : 16);
 }
 template <int XY> void ld_hl_nn(z80_live& z) {
     uint16_t a = z80_imm16(z);
     index_pair<XY>(z) = z80_rd16(z, a);
+    z.wz = static_cast<uint16_t>(a + 1);
     charge(z, XY ? 20 : 16);
 }
 // PUSH and POP go through the lists (P: 0 BC, 1 DE, 2 HL/IX/IY, 3 AF).
 template <int XY, int P> void push_qq(z80_live& z) {
     uint16_t v;
-    if constexpr (P == 3) v = static_cast<uint16_t>((z.a << 8) | z.f);
+    if constexpr (P == 3) v = z.af;
     else v = pair<XY, P>(z);
     z.sp = static_cast<uint16_t>(z.sp - 2);
     z80_wr16(z, z.sp, v);
@@ -253,7 +273,7 @@ template <int XY, int P> void push_qq(z80_live& z) {
 template <int XY, int P> void pop_qq(z80_live& z) {
     uint16_t v = z80_rd16(z, z.sp);
     z.sp = static_cast<uint16_t>(z.sp + 2);
-    if constexpr (P == 3) { z.a = hi(v); z.f = lo(v); }
+    if constexpr (P == 3) z.af = v;
     else pair<XY, P>(z) = v;
     charge(z, XY ? 14 : 10);
 }
@@ -264,6 +284,7 @@ template <int XY> void ex_sp_hl(z80_live& z) {
     z.mem[z.sp] = lo(r);
     z.mem[s1] = hi(r);
     r = v;
+    z.wz = v;
     charge(z, XY ? 23 : 19);
 }
 template <int XY> void jp_hl(z80_live& z) {

@@ -6,30 +6,32 @@
 namespace z80ops {
 namespace {
 
+// HALT: pc stays after the opcode and the chip runs NOPs until an interrupt;
+// those are counted here in one step, as many as the budget lets run.
 void op_halt(z80_live& z) {
-    // pc stays after the opcode; the rest of the budget counts as run.
     z.halted = 1;
-    z.exit = Z80_EXIT_HALT;
-    z.remaining = INT32_MIN;
+    charge(z, 4);
+    z80_halt_idle(z);
 }
 
 void op_jr(z80_live& z) {
     int8_t d = static_cast<int8_t>(z80_imm8(z));
-    if (d == -2) {
-        // A jump to itself ends the slice with pc on the JR.
-        z.pc = static_cast<uint16_t>(z.pc - 2);
-        z.exit = Z80_EXIT_SELF_JR;
-        z.remaining = INT32_MIN;
-        return;
-    }
     z.pc = static_cast<uint16_t>(z.pc + d);
+    z.wz = z.pc;
     charge(z, 12);
+    if (d == -2 && z.remaining >= 0) {
+        // A jump to itself: the further rounds the budget lets run, at once.
+        int32_t rounds = z.remaining / 12 + 1;
+        z.remaining = static_cast<int32_t>(z.remaining - 12LL * rounds);
+        z.m1 += static_cast<uint32_t>(rounds);
+    }
 }
 
 template <int CC> void op_jr_cc(z80_live& z) {
     int8_t d = static_cast<int8_t>(z80_imm8(z));
     if (cond<CC>(z)) {
         z.pc = static_cast<uint16_t>(z.pc + d);
+        z.wz = z.pc;
         charge(z, 12);
     } else {
         charge(z, 7);
@@ -41,6 +43,7 @@ void op_djnz(z80_live& z) {
     z.bc = static_cast<uint16_t>(z.bc - 0x100);
     if (z.bc >> 8) {
         z.pc = static_cast<uint16_t>(z.pc + d);
+        z.wz = z.pc;
         charge(z, 13);
     } else {
         charge(z, 8);
@@ -48,10 +51,7 @@ void op_djnz(z80_live& z) {
 }
 
 void op_ex_af(z80_live& z) {
-    uint16_t t = static_cast<uint16_t>((z.a << 8) | z.f);
-    z.a = hi(z.af_alt);
-    z.f = lo(z.af_alt);
-    z.af_alt = t;
+    std::swap(z.af, z.af_alt);
     charge(z, 4);
 }
 void op_exx(z80_live& z) {
@@ -66,13 +66,20 @@ void op_ex_de_hl(z80_live& z) {
 }
 
 // LD (BC),A / LD A,(BC) / LD (DE),A / LD A,(DE) / LD (nn),A / LD A,(nn).
+// MEMPTR: the address + 1 after a load; after a store its low byte and A.
 template <int Y> void op_ld_ind_a(z80_live& z) {
-    if constexpr (Y == 0) { z80_wr(z, z.bc, z.a); charge(z, 7); }
-    else if constexpr (Y == 1) { z.a = z80_rd(z, z.bc); charge(z, 7); }
-    else if constexpr (Y == 2) { z80_wr(z, z.de, z.a); charge(z, 7); }
-    else if constexpr (Y == 3) { z.a = z80_rd(z, z.de); charge(z, 7); }
-    else if constexpr (Y == 6) { uint16_t a = z80_imm16(z); z80_wr(z, a, z.a); charge(z, 13); }
-    else { uint16_t a = z80_imm16(z); z.a = z80_rd(z, a); charge(z, 13); }
+    uint16_t a;
+    if constexpr (Y == 0 || Y == 1) a = z.bc;
+    else if constexpr (Y == 2 || Y == 3) a = z.de;
+    else a = z80_imm16(z);
+    if constexpr (Y & 1) {
+        z.a = z80_rd(z, a);
+        z.wz = static_cast<uint16_t>(a + 1);
+    } else {
+        z80_wr(z, a, z.a);
+        z.wz = static_cast<uint16_t>(((a + 1) & 0xFF) | (z.a << 8));
+    }
+    charge(z, Y >= 6 ? 13 : 7);
 }
 
 // RLCA, RRCA, RLA, RRA, DAA, CPL, SCF, CCF.
@@ -81,96 +88,133 @@ template <int Y> void op_acc(z80_live& z) {
     constexpr uint8_t keep_szp = FS | FZ | FPV;
     if constexpr (Y == 0) {
         z.a = static_cast<uint8_t>((a << 1) | (a >> 7));
-        z.f = static_cast<uint8_t>((z.f & keep_szp) | (a >> 7));
+        setf(z, (z.f & keep_szp) | (z.a & F53) | (a >> 7));
     } else if constexpr (Y == 1) {
         z.a = static_cast<uint8_t>((a >> 1) | (a << 7));
-        z.f = static_cast<uint8_t>((z.f & keep_szp) | (a & 1));
+        setf(z, (z.f & keep_szp) | (z.a & F53) | (a & 1));
     } else if constexpr (Y == 2) {
         z.a = static_cast<uint8_t>((a << 1) | (z.f & FC));
-        z.f = static_cast<uint8_t>((z.f & keep_szp) | (a >> 7));
+        setf(z, (z.f & keep_szp) | (z.a & F53) | (a >> 7));
     } else if constexpr (Y == 3) {
         z.a = static_cast<uint8_t>((a >> 1) | ((z.f & FC) << 7));
-        z.f = static_cast<uint8_t>((z.f & keep_szp) | (a & 1));
+        setf(z, (z.f & keep_szp) | (z.a & F53) | (a & 1));
     } else if constexpr (Y == 4) {
-        // DAA: the correction steps in two halves, N kept.
-        uint32_t c_in = z.f & FC, c = c_in, h;
-        uint32_t r = a;
-        if (!(z.f & FN)) {
-            if ((r & 0x0F) > 9 || (z.f & FH)) { r += 6; c |= (r >> 8) & 1; r &= 0xFF; h = FH; }
-            else h = 0;
-            if (a > 0x99 || c_in) { r = (r + 0x60) & 0xFF; c = 1; }
-            else c = 0;
+        // DAA: one correction from the nibbles and H, C; N chooses its sign.
+        uint32_t diff = 0, c = z.f & FC;
+        if ((z.f & FH) || (a & 0x0F) > 9) diff = 6;
+        if (c || a > 0x99) { diff |= 0x60; c = FC; }
+        uint32_t h;
+        if (z.f & FN) {
+            z.a = static_cast<uint8_t>(a - diff);
+            h = ((z.f & FH) && (a & 0x0F) < 6) ? FH : 0;
         } else {
-            if ((r & 0x0F) > 9 || (z.f & FH)) { c |= (r < 6) ? 1 : 0; r = (r - 6) & 0xFF; h = FH; }
-            else h = 0;
-            if (a > 0x99 || c_in) { r = (r - 0x60) & 0xFF; c = 1; }
+            z.a = static_cast<uint8_t>(a + diff);
+            h = (a & 0x0F) > 9 ? FH : 0;
         }
-        z.a = static_cast<uint8_t>(r);
-        z.f = static_cast<uint8_t>((z.f & (FN | F5 | F3)) | z80_flags.szp[z.a] | h | c);
+        setf(z, (z.f & FN) | z80_flags.sz53p[z.a] | h | c);
     } else if constexpr (Y == 5) {
         z.a = static_cast<uint8_t>(~a);
-        z.f = static_cast<uint8_t>(z.f | FH | FN);
-    } else if constexpr (Y == 6) {
-        z.f = static_cast<uint8_t>((z.f & (FS | FZ | F5 | F3 | FPV)) | FC);
+        setf(z, (z.f & (FS | FZ | FPV | FC)) | FH | FN | (z.a & F53));
     } else {
-        uint8_t c = z.f & FC;
-        z.f = static_cast<uint8_t>((z.f & (FS | FZ | F5 | F3 | FPV)) | (c ? FH : 0) | (c ^ FC));
+        // SCF, CCF: bits 5 and 3 from A, OR'd with F when the previous
+        // instruction left the flags alone (the chip's Q latch).
+        uint8_t x = static_cast<uint8_t>(z.q_at == z.m1 - 1 ? a : (a | z.f));
+        if constexpr (Y == 6) {
+            setf(z, (z.f & keep_szp) | (x & F53) | FC);
+        } else {
+            uint8_t c = z.f & FC;
+            setf(z, (z.f & keep_szp) | (x & F53) | (c ? FH : 0) | (c ^ FC));
+        }
     }
     charge(z, 4);
 }
 
 template <int CC> void op_ret_cc(z80_live& z) {
-    if (cond<CC>(z)) { z.pc = z80_pop_image(z); charge(z, 11); }
-    else charge(z, 5);
+    if (cond<CC>(z)) {
+        z.pc = z.wz = z80_pop_image(z);
+        charge(z, 11);
+    } else {
+        charge(z, 5);
+    }
 }
 template <int CC> void op_jp_cc(z80_live& z) {
-    uint16_t a = z80_imm16(z);
-    if (cond<CC>(z)) z.pc = a;
+    z.wz = z80_imm16(z);
+    if (cond<CC>(z)) z.pc = z.wz;
     charge(z, 10);
 }
 template <int CC> void op_call_cc(z80_live& z) {
-    uint16_t a = z80_imm16(z);
-    if (cond<CC>(z)) { z80_push_image(z, z.pc); z.pc = a; charge(z, 17); }
-    else charge(z, 10);
+    z.wz = z80_imm16(z);
+    if (cond<CC>(z)) {
+        z80_push_image(z, z.pc);
+        z.pc = z.wz;
+        charge(z, 17);
+    } else {
+        charge(z, 10);
+    }
 }
-void op_ret(z80_live& z) { z.pc = z80_pop_image(z); charge(z, 10); }
-void op_jp(z80_live& z) { z.pc = z80_imm16(z); charge(z, 10); }
+void op_ret(z80_live& z) {
+    z.pc = z.wz = z80_pop_image(z);
+    charge(z, 10);
+}
+void op_jp(z80_live& z) {
+    z.pc = z.wz = z80_imm16(z);
+    charge(z, 10);
+}
 void op_call(z80_live& z) {
-    uint16_t a = z80_imm16(z);
+    z.wz = z80_imm16(z);
     z80_push_image(z, z.pc);
-    z.pc = a;
+    z.pc = z.wz;
     charge(z, 17);
 }
 template <int Y> void op_rst(z80_live& z) {
     z80_push_image(z, z.pc);
-    z.pc = Y * 8;
+    z.pc = z.wz = Y * 8;
     charge(z, 11);
 }
 template <int K> void op_alu_n(z80_live& z) {
     alu<K>(z, z80_imm8(z));
     charge(z, 7);
 }
+// The port's high byte is A, as the chip drives it.
 void op_out_n_a(z80_live& z) {
     uint8_t n = z80_imm8(z);
-    z80_out(z, n, z.a);
+    z80_out(z, static_cast<uint16_t>((z.a << 8) | n), z.a);
+    z.wz = static_cast<uint16_t>(((n + 1) & 0xFF) | (z.a << 8));
     charge(z, 11);
 }
 void op_in_a_n(z80_live& z) {
-    uint8_t n = z80_imm8(z);
-    z.a = z80_in(z, n);
+    uint16_t port = static_cast<uint16_t>((z.a << 8) | z80_imm8(z));
+    z.wz = static_cast<uint16_t>(port + 1);
+    z.a = z80_in(z, port);
     charge(z, 11);
 }
 void op_di(z80_live& z) {
     z.iff = 0;
     charge(z, 4);
 }
+void op_ei(z80_live& z) {
+    z.iff = 3;
+    z80_hold_interrupts(z, 4);
+}
 void op_nop(z80_live& z) { charge(z, 4); }
 
-// Prefixes: dispatch on the next byte.
-void op_prefix_cb(z80_live& z) { z80_table_cb[z80_imm8(z)](z); }
-void op_prefix_ed(z80_live& z) { z80_table_ed[z80_imm8(z)](z); }
-void op_prefix_dd(z80_live& z) { z80_table_dd[z80_imm8(z)](z); }
-void op_prefix_fd(z80_live& z) { z80_table_fd[z80_imm8(z)](z); }
+// Prefixes: dispatch on the next byte, itself an opcode fetch.
+void op_prefix_cb(z80_live& z) {
+    ++z.m1;
+    z80_table_cb[z80_imm8(z)](z);
+}
+void op_prefix_ed(z80_live& z) {
+    ++z.m1;
+    z80_table_ed[z80_imm8(z)](z);
+}
+void op_prefix_dd(z80_live& z) {
+    ++z.m1;
+    z80_table_dd[z80_imm8(z)](z);
+}
+void op_prefix_fd(z80_live& z) {
+    ++z.m1;
+    z80_table_fd[z80_imm8(z)](z);
+}
 
 template <int OP> constexpr z80_routine base_routine() {
     constexpr int x = OP >> 6, y = (OP >> 3) & 7, zf = OP & 7, p = y >> 1, q = y & 1;
@@ -213,7 +257,7 @@ template <int OP> constexpr z80_routine base_routine() {
             else if constexpr (y == 4) return ex_sp_hl<0>;
             else if constexpr (y == 5) return op_ex_de_hl;
             else if constexpr (y == 6) return op_di;
-            else return z80_op_ei;
+            else return op_ei;
         } else if constexpr (zf == 4) return op_call_cc<y>;
         else if constexpr (zf == 5) {
             if constexpr (q == 0) return push_qq<0, p>;

@@ -1,34 +1,62 @@
 // The DD and FD tables: the instructions on IX and IY, their (IX+d)/(IY+d)
-// forms and the IXH/IXL/IYH/IYL register forms, plus the DD CB / FD CB
-// prefix. Opcodes outside the implemented set take the unimplemented exit.
+// forms, the IXH/IXL/IYH/IYL register forms and the DD CB / FD CB prefix.
+// Where the prefix changes nothing the unprefixed instruction runs 4 T-states
+// later; a prefix followed by another prefix is a 4 T-state step of its own.
 #include <utility>
 #include "z80/z80_ops.h"
 
 namespace z80ops {
 namespace {
 
-constexpr bool index_implemented(int op) {
-    auto in = [op](int lo, int hi) { return op >= lo && op <= hi; };
-    return op == 0x09 || op == 0x19 || in(0x21, 0x26) || in(0x29, 0x2E) || in(0x34, 0x36) || op == 0x39 ||
-           in(0x44, 0x46) || in(0x4C, 0x4E) || in(0x54, 0x56) || in(0x5C, 0x5E) || in(0x60, 0x75) ||
-           op == 0x77 || in(0x7C, 0x7E) || (op >= 0x80 && op <= 0xBF && (op & 7) >= 4 && (op & 7) <= 6) ||
-           op == 0xCB || op == 0xE1 || op == 0xE3 || op == 0xE5 || op == 0xE9 || op == 0xF9;
-}
-
-void op_index_unimplemented(z80_live& z) { z80_unimplemented(z, 2); }
-
-// DD CB d op / FD CB d op: the displacement comes before the operation byte.
+// DD CB d op / FD CB d op: the displacement comes before the operation byte,
+// neither of them an opcode fetch.
 template <int XY> void op_index_cb(z80_live& z) {
     int8_t d = static_cast<int8_t>(z80_imm8(z));
     uint8_t op = z80_imm8(z);
-    z.ea = static_cast<uint16_t>(index_pair<XY>(z) + d);
+    z.wz = static_cast<uint16_t>(index_pair<XY>(z) + d);
     z80_table_xycb[op](z);
+}
+
+// The unprefixed instruction after a prefix it ignores. SCF and CCF see
+// through the prefix to the instruction before it.
+template <int OP> void op_ignored_prefix(z80_live& z) {
+    if constexpr (OP == 0x37 || OP == 0x3F) {
+        if (z.q_at == z.m1 - 2) z.q_at = z.m1 - 1;
+    }
+    charge(z, 4);
+    z80_table_base[OP](z);
+}
+
+// DD or FD followed by DD, FD: the first prefix is a step of its own, after
+// which no interrupt is taken; the next one starts afresh.
+void op_lone_prefix(z80_live& z) {
+    --z.pc;
+    --z.m1;
+    if (z.q_at == z.m1 - 1) z.q_at = z.m1;
+    z80_hold_interrupts(z, 4);
+}
+
+// Whether an opcode names HL, H, L or (HL), so that the prefix applies.
+constexpr bool uses_hl(int op) {
+    const int x = op >> 6, y = (op >> 3) & 7, zf = op & 7;
+    if (op == 0x76) return false;   // HALT
+    if (x == 1) return y >= 4 && y <= 6 ? true : (zf >= 4 && zf <= 6);
+    if (x == 2) return zf >= 4 && zf <= 6;
+    if (x == 0) {
+        if (zf == 1) return (y >> 1) == 2 || (y & 1);   // LD HL,nn; ADD HL,rr
+        if (zf == 2) return op == 0x22 || op == 0x2A;
+        if (zf == 3) return (y >> 1) == 2;
+        if (zf >= 4 && zf <= 6) return y >= 4 && y <= 6;
+        return false;
+    }
+    return op == 0xE1 || op == 0xE3 || op == 0xE5 || op == 0xE9 || op == 0xF9;
 }
 
 template <int XY, int OP> constexpr z80_routine index_routine() {
     constexpr int x = OP >> 6, y = (OP >> 3) & 7, zf = OP & 7, p = y >> 1, q = y & 1;
-    if constexpr (!index_implemented(OP)) return op_index_unimplemented;
+    if constexpr (OP == 0xDD || OP == 0xFD) return op_lone_prefix;
     else if constexpr (OP == 0xCB) return op_index_cb<XY>;
+    else if constexpr (!uses_hl(OP)) return op_ignored_prefix<OP>;
     else if constexpr (OP == 0xE1) return pop_qq<XY, 2>;
     else if constexpr (OP == 0xE3) return ex_sp_hl<XY>;
     else if constexpr (OP == 0xE5) return push_qq<XY, 2>;

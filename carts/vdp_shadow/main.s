@@ -1,11 +1,12 @@
-| VDP shadow/highlight: register 12 bit 3 on. Plane B (palette 1 stripes,
-| low priority) is shadowed everywhere; plane A (palette 2 squares) is high
-| priority in cell rows 0-13 (bright squares) and low below (shadowed).
-| Sprites of 2 x 2 cells in palette 3: solid colour 15 (the shadow operator,
-| top) and solid colour 14 (the highlight operator, bottom), low priority on
-| the left and high on the right; a high-priority palette-0 sprite of solid
-| tiles in the middle is drawn plainly. In 32-bit colour a highlighted byte
-| is barely lighter than a shadowed one.
+| VDP shadow/highlight: register 12 bit 3 on. Plane A (palette 2 squares)
+| is high priority in cell rows 0-13, so everything there shows normal,
+| plane B's stripes (palette 1, low) between the squares included; below,
+| plane A is low and the picture is shadowed. Sprites of 2 x 2 cells in
+| palette 3: solid colour 15 (the shadow operator, top) and solid colour 14
+| (the highlight operator, bottom), low priority on the left and high on the
+| right; a high-priority palette-0 sprite of solid tiles in the middle is
+| drawn plainly. Low highlight over the shadowed area gives normal colours,
+| high highlight gives highlighted ones.
         .include "common.inc"
         cart_vectors vint=vdp_vint
         cart_header "VELMORA VDP SHADOW"

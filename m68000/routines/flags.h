@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "m68000/routines/operands.h"
+#include "m68000/routines/faults.h"
 
 namespace cpu68k_ops {
 
@@ -63,10 +64,14 @@ CPU68K_INLINE uint32_t sticky_z(uint32_t f) { return (f & ~SR_Z) | (f & cpu68k_l
 
 CPU68K_INLINE uint32_t x_bit() { return (cpu68k_live_regs.sr >> 4) & 1; }
 
-// Writes all 16 bits of the status register; a change of S swaps A7 with
-// the other mode's stack pointer so that A7 stays the active one.
+// The status register's implemented bits: T, S, the mask, X N Z V C.
+constexpr uint32_t kSrBits = 0xA71F;
+constexpr uint32_t kCcrBits = 0x1F;
+
+// Writes the status register (its implemented bits); a change of S swaps A7
+// with the other mode's stack pointer so that A7 stays the active one.
 CPU68K_INLINE void set_sr(uint32_t value) {
-    value &= 0xFFFF;
+    value &= kSrBits;
     if ((cpu68k_live_regs.sr ^ value) & SR_S) {
         uint32_t t = sp();
         sp() = cpu68k_regs_state.sp_other;
@@ -74,10 +79,18 @@ CPU68K_INLINE void set_sr(uint32_t value) {
     }
     cpu68k_live_regs.sr = value;
 }
-// The condition-code byte: bits 0-7 of sr, all of them.
+// The condition codes: X N Z V C, bits 0-4 (5-7 read 0).
 CPU68K_INLINE void set_ccr(uint32_t value) {
-    cpu68k_live_regs.sr = (cpu68k_live_regs.sr & 0xFF00) | (value & 0xFF);
+    cpu68k_live_regs.sr = (cpu68k_live_regs.sr & 0xFF00) | (value & kCcrBits);
 }
+
+// Clocks the definitions cannot give: what a routine spends beyond its
+// definition's figure, depending on data.
+CPU68K_INLINE void extra_clocks(uint32_t n) { cpu68k_clocks += n; }
+
+// Group 1 and 2 exceptions: the whole time of the instruction that raises
+// them (the block loop charges it in place of the definition's clocks).
+constexpr uint32_t kExceptionClocks = 34;
 
 // The three logical operations of AND, OR, EOR and their forms on SR and CCR.
 enum class logic_op { and_, or_, eor };

@@ -1,17 +1,45 @@
 // Data movement routines: MOVE (with MOVEA.L and MOVEQ), MOVEA.W, MOVEM,
 // MOVEP, LEA, PEA, EXG, SWAP, EXT, CLR, LINK and UNLK.
 #pragma once
+#include <bit>
 #include "m68000/routines/flags.h"
 
 namespace cpu68k_ops {
 
+// The flags MOVE has set when its write faults. A long is tested a word
+// at a time: written at once to (An) or (An)+, a register source has set
+// none yet and a memory source only those of its low word; with the
+// destination's address to form first, all are set, except V and C from a
+// register source to a displaced or absolute address.
+template <cpu68k_shape S>
+CPU68K_INLINE void move_fault_flags(uint32_t v) {
+    constexpr uint32_t s = S.src_type, d = S.dst_type;
+    constexpr bool register_source = !is_memory(s);
+    if constexpr (S.size != 3 || d == OP_ADEC) {
+        flags_store<S.flags_set>(flags_logic<S.size>(v));
+    } else if constexpr (d == OP_AIND || d == OP_AINC) {
+        if constexpr (!register_source) flags_store<S.flags_set>(flags_logic<2>(v));
+    } else if constexpr (register_source) {
+        flags_store<S.flags_set & (CC_N | CC_Z)>(flags_logic<3>(v));
+    } else {
+        flags_store<S.flags_set>(flags_logic<3>(v));
+    }
+}
+
 // MOVE, MOVEQ (signed field source) and MOVEA.L (address register
 // destination: all 32 bits, no flags). The source is read before the
-// destination's address is formed.
+// destination's address is formed; the flags are set before the write.
 template <cpu68k_shape S, bool CC>
 void op_move(cpu68k_insn* insn) {
-    uint32_t v = src_ea<S>(insn->opcode, insn->src).read();
+    src_ea<S> src(insn->opcode, insn->src);
+    if (faulted<S, false, access_kind::read>(insn, src)) return;
+    uint32_t v = src.read();
     dst_ea<S> dst(insn->opcode, insn->dst);
+    if (dst.odd()) [[unlikely]] {
+        move_fault_flags<S>(v);
+        faulted<S, true, access_kind::write>(insn, dst);
+        return;
+    }
     dst.write(v);
     if constexpr (CC && S.dst_type != OP_AREG) flags_store<S.flags_set>(flags_logic<S.size>(v));
     step_pc<S>();
@@ -20,9 +48,16 @@ void op_move(cpu68k_insn* insn) {
 // MOVEA.W: the word sign-extended into the whole address register.
 template <cpu68k_shape S, bool CC>
 void op_movea(cpu68k_insn* insn) {
-    uint32_t v = src_ea<S>(insn->opcode, insn->src).read();
-    areg(field<S.dst_pos>(insn->opcode)) = sext<S.size>(v);
+    src_ea<S> src(insn->opcode, insn->src);
+    if (faulted<S, false, access_kind::read>(insn, src)) return;
+    areg(field<S.dst_pos>(insn->opcode)) = sext<S.size>(src.read());
     step_pc<S>();
+}
+
+// MOVEM: 4 clocks a word, 8 a long, for every register moved.
+template <cpu68k_shape S>
+CPU68K_INLINE void movem_clocks(uint32_t mask) {
+    extra_clocks(std::popcount(mask) * (S.size == 3 ? 8u : 4u));
 }
 
 // MOVEM registers to memory. The mask walks from its lowest set bit up,
@@ -37,6 +72,11 @@ void op_movem_to_memory(cpu68k_insn* insn) {
     if constexpr (S.dst_type == OP_ADEC) {
         uint32_t base = 8 + field<S.dst_pos>(insn->opcode);
         uint32_t a = r[base];
+        if (mask && (a & 1)) [[unlikely]] {
+            raise_address_error<S, true, access_kind::movem>(insn, a - n);
+            return;
+        }
+        movem_clocks<S>(mask);
         for (uint32_t half = 0; half < 16; half += 8) {
             for (uint32_t m = (mask >> half) & 0xFF; m; m &= m - 1) {
                 a -= n;
@@ -45,7 +85,10 @@ void op_movem_to_memory(cpu68k_insn* insn) {
         }
         r[base] = a;
     } else {
-        uint32_t a = dst_ea<S>(insn->opcode, insn->dst).address();
+        dst_ea<S> dst(insn->opcode, insn->dst);
+        if (mask && faulted<S, true, access_kind::movem>(insn, dst)) return;
+        movem_clocks<S>(mask);
+        uint32_t a = dst.address();
         for (uint32_t half = 0; half < 16; half += 8) {
             for (uint32_t m = (mask >> half) & 0xFF; m; m &= m - 1) {
                 mem_write<z>(a, r[half + cpu68k_lowbit[m]]);
@@ -65,8 +108,18 @@ void op_movem_to_registers(cpu68k_insn* insn) {
     uint32_t* r = regs();
     uint32_t mask = insn->src & 0xFFFF;
     uint32_t a;
-    if constexpr (S.dst_type == OP_AINC) a = areg(field<S.dst_pos>(insn->opcode));
-    else a = dst_ea<S>(insn->opcode, insn->dst).address();
+    if constexpr (S.dst_type == OP_AINC) {
+        a = areg(field<S.dst_pos>(insn->opcode));
+        if (mask && (a & 1)) [[unlikely]] {
+            raise_address_error<S, true, access_kind::movem>(insn, a);
+            return;
+        }
+    } else {
+        dst_ea<S> src(insn->opcode, insn->dst);
+        if (mask && faulted<S, true, access_kind::movem>(insn, src)) return;
+        a = src.address();
+    }
+    movem_clocks<S>(mask);
     for (uint32_t half = 0; half < 16; half += 8) {
         for (uint32_t m = (mask >> half) & 0xFF; m; m &= m - 1) {
             r[half + cpu68k_lowbit[m]] = sext<z>(mem_read<z>(a));
@@ -108,7 +161,9 @@ void op_lea(cpu68k_insn* insn) {
 // PEA: the effective address pushed as a long.
 template <cpu68k_shape S, bool CC>
 void op_pea(cpu68k_insn* insn) {
-    push_long(src_ea<S, 3>(insn->opcode, insn->src).address());
+    const uint32_t a = src_ea<S, 3>(insn->opcode, insn->src).address();
+    if (faulted_at<S, access_kind::push>(insn, sp() - 4)) return;
+    push_long(a);
     step_pc<S>();
 }
 
@@ -161,6 +216,7 @@ void op_ext(cpu68k_insn* insn) {
 template <cpu68k_shape S, bool CC>
 void op_clr(cpu68k_insn* insn) {
     src_ea<S> dst(insn->opcode, insn->src);
+    if (faulted<S, false, access_kind::read>(insn, dst)) return;
     if constexpr (is_memory(S.src_type)) (void)dst.read();
     dst.write(0);
     if constexpr (CC) flags_store<S.flags_set>(SR_Z | (cpu68k_live_regs.sr & SR_X));
@@ -180,20 +236,22 @@ void op_link(cpu68k_insn* insn) {
     uint32_t* r = regs();
     uint32_t n = the_areg_index<S>(insn->opcode);
     uint32_t v = r[n];
+    if (faulted_at<S, access_kind::push>(insn, r[15] - 4)) return;
     push_long(v);
     r[n] = r[15];
     r[15] += sext16(insn->src);
     step_pc<S>();
 }
 
-// UNLK An: An = (An), A7 = old An + 4.
+// UNLK An: A7 = An, then An = (A7)+; UNLK A7 keeps the long it loaded.
 template <cpu68k_shape S, bool CC>
 void op_unlk(cpu68k_insn* insn) {
     uint32_t* r = regs();
     uint32_t n = the_areg_index<S>(insn->opcode);
     uint32_t old = r[n];
-    r[n] = mem68k_fetch_long(old);
+    if (faulted_at<S, access_kind::pop>(insn, old)) return;
     r[15] = old + 4;
+    r[n] = mem68k_fetch_long(old);
     step_pc<S>();
 }
 

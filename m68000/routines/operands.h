@@ -66,30 +66,40 @@ CPU68K_INLINE uint32_t index_disp(uint32_t v) { return uint32_t(int32_t(v << 8) 
 constexpr bool is_memory(uint32_t t) { return t >= OP_AIND && t <= OP_PIDX; }
 constexpr bool is_register(uint32_t t) { return t == OP_DREG || t == OP_AREG; }
 
+constexpr bool is_known_address(uint32_t t) { return t == OP_ABSW || t == OP_ABSL || t == OP_PDIS; }
+
 // One operand of a routine: T its type, POS its opcode field, Z its size,
-// IMPLIED the definition's implied value. Constructing it forms the location
-// (a register index, an address, or the operand's value for immediates and
-// fields) and makes the (An)+ / -(An) register update, once.
-template <uint32_t T, uint32_t POS, uint32_t Z, uint32_t IMPLIED = 0>
+// IMPLIED the definition's implied value; KNOWN_ODD in the variant the
+// decoder picks for an odd absolute or PC-relative address. Constructing it
+// forms the location (a register index, an address, or the operand's value
+// for immediates and fields) and makes the (An)+ / -(An) register update, once.
+template <uint32_t T, uint32_t POS, uint32_t Z, uint32_t IMPLIED = 0, bool KNOWN_ODD = false>
 struct ea {
     uint32_t loc;
+    uint32_t reg = 0;   // the address register of (An)+ and -(An)
 
     // Step of (An)+ and -(An): a byte access through A7 keeps it even.
-    static constexpr uint32_t step(uint32_t reg) { return (Z == 1 && reg == 7) ? 2 : size_bytes(Z); }
+    static constexpr uint32_t step(uint32_t r) { return (Z == 1 && r == 7) ? 2 : size_bytes(Z); }
+
+    // Whether a word or long access of this operand may hit an odd address
+    // and must be tested: always through registers, for a known address only
+    // in the variant the decoder chose because it is odd.
+    static constexpr bool can_fault =
+        Z != 1 && ((T >= OP_AIND && T <= OP_AIDX) || T == OP_PIDX || (KNOWN_ODD && is_known_address(T)));
 
     CPU68K_INLINE ea(uint16_t opcode, uint32_t value) {
         if constexpr (T == OP_DREG) loc = field<POS>(opcode);
         else if constexpr (T == OP_AREG) loc = 8 + field<POS>(opcode);
         else if constexpr (T == OP_AIND) loc = areg(field<POS>(opcode));
         else if constexpr (T == OP_AINC) {
-            uint32_t n = field<POS>(opcode);
-            uint32_t& a = areg(n);
+            reg = field<POS>(opcode);
+            uint32_t& a = areg(reg);
             loc = a;
-            a += step(n);
+            a += step(reg);
         } else if constexpr (T == OP_ADEC) {
-            uint32_t n = field<POS>(opcode);
-            uint32_t& a = areg(n);
-            a -= step(n);
+            reg = field<POS>(opcode);
+            uint32_t& a = areg(reg);
+            a -= step(reg);
             loc = a;
         } else if constexpr (T == OP_ADIS) loc = areg(field<POS>(opcode)) + value;
         else if constexpr (T == OP_AIDX) loc = areg(field<POS>(opcode)) + index_disp(value) + index_value(value);
@@ -97,6 +107,17 @@ struct ea {
         else if constexpr (T == OP_IMPLIED) loc = IMPLIED;
         else if constexpr (T == OP_NONE || T == OP_FIELD12) loc = 0;
         else loc = value;  // absolute, (d16,PC), immediates, opcode fields
+    }
+
+    CPU68K_INLINE bool odd() const {
+        if constexpr (can_fault) return loc & 1;
+        else return false;
+    }
+    // Takes back the register update but for `kept` bytes of it, for a fault
+    // the chip takes before it has made all of it.
+    CPU68K_INLINE void undo(uint32_t kept) const {
+        if constexpr (T == OP_AINC) areg(reg) -= step(reg) - kept;
+        else if constexpr (T == OP_ADEC) areg(reg) += step(reg) - kept;
     }
 
     CPU68K_INLINE uint32_t read() const {
@@ -125,9 +146,9 @@ struct ea {
 
 // The shape's source and destination operands at a given size.
 template <cpu68k_shape S, uint32_t Z = S.size>
-using src_ea = ea<S.src_type, S.src_pos, Z, S.implied_value>;
+using src_ea = ea<S.src_type, S.src_pos, Z, S.implied_value, S.known_odd>;
 template <cpu68k_shape S, uint32_t Z = S.size>
-using dst_ea = ea<S.dst_type, S.dst_pos, Z, S.implied_value>;
+using dst_ea = ea<S.dst_type, S.dst_pos, Z, S.implied_value, S.known_odd>;
 
 // The last step of every routine that does not transfer control.
 template <cpu68k_shape S>

@@ -77,7 +77,8 @@ void cpu68k_run(cpu68k_insn* insn) {
     else if constexpr (m == M_CHK) op_chk<S, CC>(insn);
     else if constexpr (m == M_LINE10) op_line<S, CC, 10>(insn);
     else if constexpr (m == M_LINE15) op_line<S, CC, 11>(insn);
-    else if constexpr (m == M_ILLEGAL || m == M_RESET) op_quit<S, CC>(insn);
+    else if constexpr (m == M_ILLEGAL) op_illegal<S, CC>(insn);
+    else if constexpr (m == M_RESET) op_reset<S, CC>(insn);
     else if constexpr (m == M_STOP) op_stop<S, CC>(insn);
     else if constexpr (m == M_MOVEFSR) op_move_from_sr<S, CC>(insn);
     else if constexpr (m == M_MOVETSR) op_move_to_sr<S, CC>(insn);

@@ -68,7 +68,8 @@ constexpr shift_kind shift_kind_of(uint32_t mnemonic) {
 }
 
 // Register forms: count from the opcode field, the implied 8, or Dx modulo
-// 64; operand Dy. Memory forms: a word shifted by one, written back.
+// 64, 2 clocks a step; operand Dy. Memory forms: a word shifted by one,
+// written back.
 template <cpu68k_shape S, bool CC>
 void op_shift(cpu68k_insn* insn) {
     constexpr shift_kind K = shift_kind_of(S.mnemonic);
@@ -76,6 +77,8 @@ void op_shift(cpu68k_insn* insn) {
     if constexpr (S.src_type == OP_DREG) c = dreg(field<S.src_pos>(insn->opcode)) & 63;
     else c = src_ea<S>(insn->opcode, insn->src).read();
     dst_ea<S> dst(insn->opcode, insn->dst);
+    if constexpr (S.dst_type == OP_DREG) extra_clocks(2 * c);
+    if (faulted<S, true, access_kind::read>(insn, dst)) return;
     uint32_t f;
     uint32_t r = shift_with_flags<S.size, K>(dst.read(), c, f);
     dst.write(r);
@@ -97,34 +100,43 @@ void op_bit(cpu68k_insn* insn) {
     uint32_t bit = 1u << (number & (z == 3 ? 31 : 7));
     uint32_t v = dst.read();
     cpu68k_live_regs.sr = (cpu68k_live_regs.sr & ~SR_Z) | flag_if(!(v & bit), SR_Z);
+    // Changing a bit of a data register's upper half takes 2 clocks more.
+    if constexpr (OP != bit_op::test && z == 3) {
+        if (bit > 0xFFFF) extra_clocks(2);
+    }
     if constexpr (OP == bit_op::change) dst.write(v ^ bit);
     else if constexpr (OP == bit_op::clear) dst.write(v & ~bit);
     else if constexpr (OP == bit_op::set) dst.write(v | bit);
     step_pc<S>();
 }
 
-// Digit-wise decimal add and subtract of two bytes with X; digits are not
-// validated. carry receives the decimal carry or borrow.
-CPU68K_INLINE uint32_t bcd_add(uint32_t d, uint32_t s, uint32_t x, bool& carry) {
-    int low = int(d & 15) + int(s & 15) + int(x);
-    int high = int(d >> 4 & 15) + int(s >> 4 & 15);
-    if (low > 9) { low -= 10; high += 1; }
-    carry = high >= 10;
-    if (carry) high -= 10;
-    return (uint32_t(low) | uint32_t(high) << 4) & 0xFF;
+// Decimal add and subtract of two bytes with X: the binary result, then the
+// chip's decimal adjust (6 for the low digit when its sum is above 9 or its
+// difference negative, 0x60 with carry when the whole is above 0x99 or
+// negative), which also decides on digits above 9. N is bit 7 of the
+// result; V is set when the adjust turned bit 7 on (add) or off (subtract).
+// Z is only cleared.
+CPU68K_INLINE uint32_t bcd_add(uint32_t d, uint32_t s, uint32_t x, uint32_t& f) {
+    const uint32_t bin = d + s + x;
+    uint32_t r = bin;
+    if ((d & 15) + (s & 15) + x > 9) r += 6;
+    const bool carry = bin > 0x99;
+    if (carry) r += 0x60;
+    r &= 0xFF;
+    f = flag_if(carry, SR_X | SR_C) | flag_if(r & 0x80, SR_N) | flag_if(~bin & r & 0x80, SR_V) |
+        flag_if(r == 0, cpu68k_live_regs.sr & SR_Z);
+    return r;
 }
-CPU68K_INLINE uint32_t bcd_sub(uint32_t d, uint32_t s, uint32_t x, bool& borrow) {
-    int low = int(d & 15) - int(s & 15) - int(x);
-    int high = int(d >> 4 & 15) - int(s >> 4 & 15);
-    if (low < 0) { low += 10; high -= 1; }
-    borrow = high < 0;
-    if (borrow) high += 10;
-    return (uint32_t(low) | uint32_t(high) << 4) & 0xFF;
-}
-
-// X and C from the decimal carry; Z cleared by a non-zero result; N, V kept.
-CPU68K_INLINE uint32_t bcd_flags(uint32_t r, bool carry) {
-    return flag_if(carry, SR_X | SR_C) | flag_if(r == 0, cpu68k_live_regs.sr & SR_Z);
+CPU68K_INLINE uint32_t bcd_sub(uint32_t d, uint32_t s, uint32_t x, uint32_t& f) {
+    int wide = int(d) - int(s) - int(x);
+    const uint32_t bin = uint32_t(wide) & 0x1FF;
+    if (int(d & 15) - int(s & 15) - int(x) < 0) wide -= 6;
+    if (int(d) - int(s) - int(x) < 0) wide -= 0x60;
+    const bool borrow = wide < 0;   // also a borrow the adjust itself makes
+    const uint32_t r = uint32_t(wide) & 0xFF;
+    f = flag_if(borrow, SR_X | SR_C) | flag_if(r & 0x80, SR_N) | flag_if(bin & ~r & 0x80, SR_V) |
+        flag_if(r == 0, cpu68k_live_regs.sr & SR_Z);
+    return r;
 }
 
 // ABCD, SBCD: Dy,Dx or -(Ay),-(Ax), source read first.
@@ -132,11 +144,10 @@ template <cpu68k_shape S, bool CC, bool SUB>
 void op_abcd_sbcd(cpu68k_insn* insn) {
     uint32_t s = src_ea<S, 1>(insn->opcode, insn->src).read();
     dst_ea<S, 1> dst(insn->opcode, insn->dst);
-    uint32_t d = dst.read();
-    bool carry;
-    uint32_t r = SUB ? bcd_sub(d, s, x_bit(), carry) : bcd_add(d, s, x_bit(), carry);
+    uint32_t d = dst.read(), f;
+    uint32_t r = SUB ? bcd_sub(d, s, x_bit(), f) : bcd_add(d, s, x_bit(), f);
     dst.write(r);
-    if constexpr (CC) flags_store<S.flags_set>(bcd_flags(r, carry));
+    if constexpr (CC) flags_store<S.flags_set>(f);
     step_pc<S>();
 }
 
@@ -144,10 +155,10 @@ void op_abcd_sbcd(cpu68k_insn* insn) {
 template <cpu68k_shape S, bool CC>
 void op_nbcd(cpu68k_insn* insn) {
     src_ea<S, 1> dst(insn->opcode, insn->src);
-    bool borrow;
-    uint32_t r = bcd_sub(0, dst.read(), x_bit(), borrow);
+    uint32_t f;
+    uint32_t r = bcd_sub(0, dst.read(), x_bit(), f);
     dst.write(r);
-    if constexpr (CC) flags_store<S.flags_set>(bcd_flags(r, borrow));
+    if constexpr (CC) flags_store<S.flags_set>(f);
     step_pc<S>();
 }
 

@@ -1,132 +1,126 @@
-// SDL audio stream: the ring of blocks is played in a loop by SDL's audio
-// callback, which walks a play position round it the way a looping device
-// buffer is played; blocks are written under the device lock. The writer
-// does not wait when it writes; instead stream_pace, called where a shown
-// frame waits for its time, holds frames back until playback is a few blocks
-// behind the next block to be written, so frames run on the audio clock and
-// the writer neither laps playback nor starves it.
+// SDL audio stream: one device opened without a callback; frames are queued
+// to it (SDL_QueueAudio) and it plays the queue. The queue's target keeps the
+// latency bound: the device's own buffer plus the queue just after a frame's
+// write stays within the latency asked for. stream_pace spaces the caller's
+// frames by what each wrote at the stream's rate, adjusted by at most 0.5 %
+// in proportion to how far the queue is from its target, so the frames run
+// on the device's clock without jumps in either.
 #include "platform/audio.h"
 #include <SDL.h>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-constexpr int kBlockValues = block_samples * 2;   // int16 values per block
-constexpr int kLeadBlocks = 4;                    // playback this far behind the writer at most
-constexpr uint32_t kPaceLimitMs = 200;           // a stalled device falls back to the timer
+constexpr double kMaxAdjust = 0.005;   // the most the frame period is stretched or shrunk
+constexpr int kBytesPerFrame = 4;
 
 SDL_AudioDeviceID device = 0;
 bool subsystem_started = false;
-int write_block = 0;
-std::array<int16_t, block_count * kBlockValues> ring{};
-// Shared with the callback under the device lock.
-size_t play_pos = 0;                  // in int16 values
-std::array<bool, block_count> fresh{};  // written since it was last played
-bool counting = false;                // playback has reached a written block
-uint64_t underruns = 0;               // blocks played without having been written
-uint64_t overruns = 0;                // blocks overwritten before (or while) being played
+int rate_in_use = 0;
+int latency_frames = 0;     // the most a written frame waits to be heard
+int device_frames = 0;      // the device's own buffer
+int last_write = 0;         // frames of the last write: one video frame's worth
+uint64_t next_due = 0;      // performance-counter time the next frame is due
+uint64_t underruns = 0;     // writes that found the queue empty
+uint64_t dropped = 0;       // writes dropped because the queue was full
 
-void play_callback(void*, Uint8* stream, int len) {
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    size_t count = static_cast<size_t>(len) / sizeof(int16_t);
-    while (count > 0) {
-        if (play_pos % kBlockValues == 0) {
-            size_t b = play_pos / kBlockValues;
-            if (fresh[b]) counting = true;
-            else if (counting) ++underruns;
-            fresh[b] = false;
-        }
-        size_t block_end = (play_pos / kBlockValues + 1) * kBlockValues;
-        size_t run = std::min(count, block_end - play_pos);
-        std::memcpy(out, ring.data() + play_pos, run * sizeof(int16_t));
-        out += run;
-        count -= run;
-        play_pos = (play_pos + run) % ring.size();
-    }
-}
+int queued_frames() { return static_cast<int>(SDL_GetQueuedAudioSize(device) / kBytesPerFrame); }
 
-// Blocks from the one being played up to the next one to write.
-int blocks_ahead() {
-    int playing = static_cast<int>(play_pos / kBlockValues);
-    return (write_block - playing + block_count) % block_count;
+// The queue just before a write: what keeps the device fed until the next.
+int target_frames() {
+    const int t = latency_frames - device_frames - last_write;
+    return t > last_write / 2 ? t : last_write / 2;
 }
 }  // namespace
 
-int stream_open(plat_window* window) {
-    if (window == nullptr || device != 0) return 0;
+int stream_open(plat_window* window, int rate, int latency_ms) {
+    if (window == nullptr || device != 0 || rate <= 0) return 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     subsystem_started = true;
-    ring.fill(0);
-    fresh.fill(false);
-    play_pos = 0;
-    write_block = 0;
-    counting = false;
-    underruns = overruns = 0;
+    latency_ms = std::clamp(latency_ms, 10, stream_longest_latency_ms);
     SDL_AudioSpec want{};
-    want.freq = stream_rate;
+    want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 256;
-    want.callback = play_callback;
+    // A device buffer of about a quarter of the latency, a power of two.
+    int samples = 64;
+    while (samples * 2 <= rate * latency_ms / 4000) samples *= 2;
+    want.samples = static_cast<Uint16>(samples);
+    want.callback = nullptr;   // queued
     SDL_AudioSpec have{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);   // SDL converts to the device's format
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         stream_close();
         return 0;
     }
+    rate_in_use = have.freq;
+    latency_frames = rate_in_use * latency_ms / 1000;
+    device_frames = have.samples;
+    last_write = rate_in_use / 60;
+    next_due = 0;
+    underruns = dropped = 0;
+    // Start with the queue at its target, so the first frames do not run dry.
+    static const int16_t silence[2 * 1024] = {};
+    for (int left = target_frames(); left > 0; left -= 1024)
+        SDL_QueueAudio(device, silence, static_cast<Uint32>(std::min(left, 1024) * kBytesPerFrame));
     SDL_PauseAudioDevice(device, 0);
-    return 0;
+    return rate_in_use;
 }
 
-int stream_write_block(const int16_t* left, const int16_t* right) {
-    if (device == 0) return 1;
-    SDL_LockAudioDevice(device);
-    if (fresh[write_block] || (blocks_ahead() == 0 && play_pos % kBlockValues != 0)) ++overruns;
-    int16_t* out = ring.data() + write_block * kBlockValues;
-    for (int i = 0; i < block_samples; ++i) {
-        out[2 * i] = left[i];
-        out[2 * i + 1] = right[i];
+int stream_rate() { return rate_in_use; }
+
+int stream_write(const int16_t* frames, int count) {
+    if (device == 0 || count < 0) return 1;
+    if (count == 0) return 0;
+    last_write = count;
+    const int queued = queued_frames();
+    if (queued == 0) ++underruns;
+    if (queued + count > 2 * latency_frames) {
+        ++dropped;
+        return 1;
     }
-    fresh[write_block] = true;
-    SDL_UnlockAudioDevice(device);
-    write_block = (write_block + 1) % block_count;
-    return 0;
+    return SDL_QueueAudio(device, frames, static_cast<Uint32>(count * kBytesPerFrame)) == 0 ? 0 : 1;
 }
+
+int stream_queued() { return device != 0 ? queued_frames() : 0; }
+bool stream_wanted() { return device != 0; }
 
 bool stream_pace() {
     if (device == 0 || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return false;
-    const uint32_t start = SDL_GetTicks();
-    for (;;) {
-        SDL_LockAudioDevice(device);
-        int ahead = blocks_ahead();
-        SDL_UnlockAudioDevice(device);
-        if (ahead <= kLeadBlocks) return true;
-        if (SDL_GetTicks() - start > kPaceLimitMs) return false;
-        SDL_Delay(1);
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const double target = target_frames();
+    const double adjust = std::clamp((queued_frames() - target) / std::max(1, last_write) * kMaxAdjust,
+                                     -kMaxAdjust, kMaxAdjust);
+    const uint64_t period = static_cast<uint64_t>(freq * (last_write / static_cast<double>(rate_in_use)) * (1 + adjust));
+    uint64_t now = SDL_GetPerformanceCounter();
+    // Far off the schedule (a pause, a slow frame, the first frame): start afresh.
+    if (next_due == 0 || now > next_due + 4 * period || next_due > now + 4 * period) next_due = now;
+    while (now < next_due) {
+        const uint64_t left_ms = (next_due - now) * 1000 / freq;
+        SDL_Delay(left_ms > 1 ? static_cast<Uint32>(left_ms - 1) : 0);
+        now = SDL_GetPerformanceCounter();
     }
+    next_due += period;
+    return true;
 }
 
 void stream_close() {
     if (device != 0) {
         SDL_CloseAudioDevice(device);
         if (std::getenv("VELMORA_AUDIO_STATS") != nullptr)
-            std::fprintf(stderr, "audio: %llu blocks played before written, %llu overwritten before played\n",
-                         static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(overruns));
+            std::fprintf(stderr, "audio: %d Hz, %llu writes found the queue empty, %llu dropped\n", rate_in_use,
+                         static_cast<unsigned long long>(underruns), static_cast<unsigned long long>(dropped));
     }
     device = 0;
+    rate_in_use = 0;
     if (subsystem_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_started = false;
-    write_block = 0;
 }
 
 bool stream_is_open() { return device != 0; }
-int stream_write_index() { return write_block; }
 
 // Recording belongs to the headless backend; here there is nothing to record.
-const int16_t* plat_headless_audio_block(int) { return nullptr; }
 void plat_headless_audio_record(bool) {}
 size_t plat_headless_audio_recorded(const int16_t** frames) {
     *frames = nullptr;

@@ -40,7 +40,12 @@ int key_from_scancode(SDL_Scancode sc) {
     case SDL_SCANCODE_MINUS: return PK_MINUS;
     case SDL_SCANCODE_KP_PLUS: return PK_KP_PLUS;
     case SDL_SCANCODE_KP_MINUS: return PK_KP_MINUS;
-    default: return PK_NONE;
+    case SDL_SCANCODE_F5: return PK_F5;
+    case SDL_SCANCODE_F7: return PK_F7;
+    case SDL_SCANCODE_0: return PK_0;
+    default:
+        if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return PK_1 + (sc - SDL_SCANCODE_1);
+        return PK_NONE;
     }
 }
 
@@ -65,7 +70,12 @@ SDL_Scancode scancode_of(int key) {
     case PK_MINUS: return SDL_SCANCODE_MINUS;
     case PK_KP_PLUS: return SDL_SCANCODE_KP_PLUS;
     case PK_KP_MINUS: return SDL_SCANCODE_KP_MINUS;
-    default: return SDL_SCANCODE_UNKNOWN;
+    case PK_F5: return SDL_SCANCODE_F5;
+    case PK_F7: return SDL_SCANCODE_F7;
+    case PK_0: return SDL_SCANCODE_0;
+    default:
+        if (key >= PK_1 && key <= PK_9) return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - PK_1));
+        return SDL_SCANCODE_UNKNOWN;
     }
 }
 

@@ -49,12 +49,12 @@ win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 328x267') || fail "no 328 x 
 xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 0.3
 expect_colour "$win" "0,0,0" "nothing held"
-xdotool keydown Right; expect_colour "$win" "224,0,0" "Right held"
-xdotool keydown Return; expect_colour "$win" "224,0,224" "Right and Enter held"
-xdotool keydown a; expect_colour "$win" "224,224,224" "Right, Enter and A held"
+xdotool keydown Right; expect_colour "$win" "255,0,0" "Right held"
+xdotool keydown Return; expect_colour "$win" "255,0,255" "Right and Enter held"
+xdotool keydown a; expect_colour "$win" "255,255,255" "Right, Enter and A held"
 xdotool keyup Right keyup Return keyup a; expect_colour "$win" "0,0,0" "all released"
 # Both keys drive one field: releasing keypad 6 clears Right while the arrow is held.
-xdotool keydown Right; expect_colour "$win" "224,0,0" "Right held again"
+xdotool keydown Right; expect_colour "$win" "255,0,0" "Right held again"
 xdotool keydown KP_6; sleep 0.2; xdotool keyup KP_6
 expect_colour "$win" "0,0,0" "keypad 6 released, arrow still held"
 xdotool keyup Right
@@ -66,7 +66,7 @@ xdotool windowfocus --sync "$full" 2>/dev/null; sleep 0.3
 xdotool keydown alt; sleep 0.1; xdotool key Return; sleep 0.1; xdotool keyup alt
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 328x267') || fail "not back to the 328 x 267 window: $(windows)"
 xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
-xdotool keydown Right; expect_colour "$win" "224,0,0" "Right held after the switches"
+xdotool keydown Right; expect_colour "$win" "255,0,0" "Right held after the switches"
 xdotool keyup Right
 
 kill -TERM $pid   # arrives as the window system's quit request: the close path

@@ -130,18 +130,18 @@ const malformed_case kCases[] = {
     // Odd size: the last instruction's second byte lies past the image.
     {"OddSized", [] { auto b = bytes_of(code_at(0x200, {0x4E71}, 0x202)); b.push_back(0x60); return b; }, nullptr},
     {"FourMegabytesOfFF", [] { return std::vector<uint8_t>(0x400000, 0xFF); }, nullptr},
-    // Unmapped space and the I/O page decode as the image's first bytes; where the
-    // run then stops depends on what it stacks, but it must stop with the message.
-    {"VectorsIntoDefaultRegion", [] { return bytes_of(image().vectors(0x00FFFE00, 0x500000, 0x500000)); },
-     "Invalid instruction @ ", 20},
-    {"VectorsIntoIo", [] { return bytes_of(image().vectors(0x00FFFE00, 0xA10000, 0xA10000)); }, "Invalid instruction @ ", 20},
+    // Code in unmapped space (zeros, ORI.B) and in the I/O page (the version
+    // register's 0xA0A0, line 1010 trapping back to itself) runs on.
+    {"VectorsIntoDefaultRegion", [] { return bytes_of(image().vectors(0x00FFFE00, 0x500000, 0x500000)); }, nullptr,
+     20},
+    {"VectorsIntoIo", [] { return bytes_of(image().vectors(0x00FFFE00, 0xA10000, 0xA10000)); }, nullptr, 20},
     {"VectorsAtOddAddresses", [] { return bytes_of(code_at(0x201, {0x4E71, 0x4E71, 0x60FA})); }, nullptr},
     {"VectorsAtLastBytesOfWorkRam", [] { return bytes_of(image().vectors(0x00000000, 0xFFFFFE, 0xFFFFFF)); }, nullptr},
     // TRAP #1 over and over with the stack starting at the last byte of work RAM.
     {"StackAtLastByteOfWorkRam", [] { return bytes_of(code_at(0x200, {0x4E41}, 0x400, 0x00FFFFFF)); }, nullptr},
-    // Zeros (ORI.B) to the top of work RAM, then round to 0, the stack vector's 0x00FF.
-    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); },
-     "Invalid instruction @ 00000000"},
+    // Zeros (ORI.B) to the top of work RAM, then round to 0: the stack vector's
+    // bytes trap (undefined, line 1111) into handlers that lead back to work RAM.
+    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); }, nullptr},
     {"CodeRunsOffTheEnd", [] { return bytes_of(code_at(0x3F8, {0x4E71, 0x4E71, 0x4E71, 0x4E71})); }, nullptr},
     {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); }, "Invalid instruction @ 00000202"},
     {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1, 0)); }, nullptr},

@@ -21,7 +21,7 @@ void step(cpu68k_insn* i) { cpu68k_live_regs.pc += i->words * 2u; }
 void count_plain(cpu68k_insn* i) { ++ran_plain[i->opcode]; step(i); }
 void count_flags(cpu68k_insn* i) { ++ran_flags[i->opcode]; step(i); }
 void jump(cpu68k_insn* i) { ++ran_plain[i->opcode]; cpu68k_live_regs.pc = i->src; }
-void raise_chk(cpu68k_insn* i) { ++ran_plain[i->opcode]; cpu68k_exception(6, cpu68k_live_regs.pc + 2); }
+void raise_chk(cpu68k_insn* i) { ++ran_plain[i->opcode]; cpu68k_exception(6, cpu68k_live_regs.pc + 2, 40); }
 void see_clocks(cpu68k_insn* i) { clocks_seen = cpu68k_clocks; step(i); }
 
 void install(uint16_t op, cpu68k_routine plain, cpu68k_routine flags) {
@@ -44,6 +44,7 @@ protected:
         cpu68k_reset();
         frame_timing_reset();
         frame_timing.line = 0;
+        frame_timing.frame = 0;
         for (uint16_t op : {NOP, ADDQ1_D0, ADDQ2_D0, ADDQ1_D1, MOVEQ0_D7}) install(op, count_plain, count_flags);
         for (uint16_t op = 0x6000; op <= 0x60FF; ++op) install(op, jump, jump);   // BRA
         install(0x4EF8, jump, jump);                                             // JMP abs.W
@@ -157,14 +158,15 @@ TEST_F(Cache, WorkRamCodeIsReReadButRomCodeIsCompiledOnce) {
     }
 }
 
-TEST_F(Cache, ExceptionEndsTheBlockAndChargesItsClocks) {
-    // CHK (raises vector 6), NOP, BRA.S self; handler: MOVEQ #0,D7 (records clocks), BRA.S self.
+TEST_F(Cache, ExceptionEndsTheBlockAndChargesOnlyWhatRan) {
+    // NOP, CHK (raises vector 6, 40 clocks in all), NOP, BRA.S self; handler:
+    // MOVEQ #0,D7 (records clocks), BRA.S self.
     for (uint32_t base : {0x200u, 0xFF0200u}) {
         SCOPED_TRACE(base);
         cpu68k_reset();
         ran_plain.clear();
         ran_flags.clear();
-        flat_memory::put_words(base, {CHK, NOP, BRA_SELF});
+        flat_memory::put_words(base, {NOP, CHK, NOP, BRA_SELF});
         flat_memory::put_words(0x3000, {MOVEQ0_D7, BRA_SELF});
         install(MOVEQ0_D7, see_clocks, see_clocks);
         frame_timing_reset();
@@ -172,26 +174,78 @@ TEST_F(Cache, ExceptionEndsTheBlockAndChargesItsClocks) {
         clocks_seen = 0xFFFFFFFF;
         run_frame(base);
         EXPECT_EQ(ran_plain[CHK], 1);
-        EXPECT_EQ(ran_plain[NOP] + ran_flags[NOP], 0);
+        EXPECT_EQ(ran_plain[NOP] + ran_flags[NOP], 1);
         EXPECT_EQ(cpu68k_regs_state.pc, 0x3002u);   // the handler's loop
-        EXPECT_EQ(flat_memory::fetch_long(0xFFFE00 - 4), base + 2);
-        // In a block the whole block is charged (CHK 10 + NOP 4 + BRA.S 8); in work RAM only CHK ran.
-        EXPECT_EQ(clocks_seen, base == 0x200 ? 22u : 10u);
+        EXPECT_EQ(flat_memory::fetch_long(0xFFFE00 - 4), base + 4);
+        // The first NOP and CHK's whole time; not the NOP and BRA after it.
+        EXPECT_EQ(clocks_seen, 4u + 40u);
     }
 }
 
-TEST_F(Cache, UndefinedOpcodeEndsTheFrameWithAFatalError) {
+// An opcode the 68000 does not define raises the illegal-instruction
+// exception; only when the handler's own code cannot be decoded either does
+// the program end, with that address.
+TEST_F(Cache, UndefinedOpcodeRaisesVector4) {
     for (uint32_t base : {0x200u, 0xFF0200u}) {
+        SCOPED_TRACE(base);
+        cpu68k_reset();
         fatal_error_clear();
+        flat_memory::store_long(4 * 4, 0x3000);
         flat_memory::put_words(base, {NOP, 0x4AFB});
+        flat_memory::put_words(0x3000, {MOVEQ0_D7, BRA_SELF});
+        run_frame(base);
+        EXPECT_FALSE(fatal_error_raised());
+        EXPECT_EQ(cpu68k_regs_state.pc, 0x3002u);
+        EXPECT_EQ(flat_memory::fetch_long(0xFFFE00 - 4), base + 2);   // the opcode's own address
+        EXPECT_GT(ran_plain[MOVEQ0_D7] + ran_flags[MOVEQ0_D7], 0);
+        EXPECT_EQ(cpu68k_regs_state.in_illegal, 1);
+    }
+}
+
+TEST_F(Cache, UndefinedOpcodeInItsOwnHandlerEndsTheFrame) {
+    for (uint32_t base : {0x200u, 0xFF0200u}) {
+        SCOPED_TRACE(base);
+        cpu68k_reset();
+        fatal_error_clear();
+        frame_timing.frame = 0;
+        flat_memory::store_long(4 * 4, 0x3000);
+        flat_memory::put_words(base, {NOP, 0x4AFB});
+        flat_memory::put_words(0x3000, {NOP, 0x4E7B});   // the handler meets MOVEC
         run_frame(base);
         EXPECT_TRUE(fatal_error_raised());
-        char want[64];
-        std::snprintf(want, sizeof want, "Invalid instruction @ %08X", base + 2);
-        EXPECT_STREQ(fatal_error_text(), want);
+        EXPECT_STREQ(fatal_error_text(), "Invalid instruction @ 00003002");
         EXPECT_EQ(frame_timing.frame, 0u);
         fatal_error_clear();
     }
+}
+
+// STOP idles the processor: the frame's time passes without running code
+// until an interrupt above the new mask, here the vertical one once a
+// frame; with the mask at 7 nothing wakes it and the frame still ends.
+TEST_F(Cache, StopIdlesUntilAnInterruptAboveTheMask) {
+    flat_memory::store_long(0x78, 0x3000);                       // level 6
+    flat_memory::put_words(0x3000, {0x4E73});                    // RTE
+    flat_memory::put_words(0x200, {0x4E72, 0x2300, ADDQ1_D1, 0x60F8});   // STOP #0x2300; ADDQ; BRA back
+    const uint8_t saved_reg1 = vdp_state.vdp_regs[1];
+    vdp_state.vdp_regs[1] = 0x20;                                // vertical interrupt on
+    run_frame(0x200);
+    EXPECT_EQ(frame_timing.frame, 1u);
+    run_frame(cpu68k_regs_state.pc);
+    EXPECT_EQ(frame_timing.frame, 2u);
+    EXPECT_EQ(ran_plain[ADDQ1_D1] + ran_flags[ADDQ1_D1], 2);   // one wake-up a frame
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
+    EXPECT_EQ(cpu68k_regs_state.pc, 0x204u);                   // stopped past STOP again
+
+    ran_plain.clear();
+    ran_flags.clear();
+    flat_memory::put_words(0x400, {0x4E72, 0x2700, ADDQ1_D1, 0x60F8});   // STOP #0x2700: masked
+    cpu68k_regs_state.stop = CPU68K_RUNNING;
+    run_frame(0x400);
+    run_frame(cpu68k_regs_state.pc);
+    EXPECT_EQ(frame_timing.frame, 4u);
+    EXPECT_EQ(ran_plain[ADDQ1_D1] + ran_flags[ADDQ1_D1], 0);
+    EXPECT_EQ(cpu68k_regs_state.pc, 0x404u);
+    vdp_state.vdp_regs[1] = saved_reg1;
 }
 
 TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {

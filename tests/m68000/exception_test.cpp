@@ -108,9 +108,10 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     cpu68k_regs_state.pc = 0xABCDEF;   // the frame's starting pc, which the first message names
     cpu68k_live_regs.sr = 0xA504;
     cpu68k_live_regs.pc = 0x1000;
-    cpu68k_exception_raised = false;
-    cpu68k_exception(34, 0x1002);      // TRAP #2 at 0x1000
-    EXPECT_TRUE(cpu68k_exception_raised);
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
+    cpu68k_exception(34, 0x1002, 34);  // TRAP #2 at 0x1000
+    EXPECT_EQ(cpu68k_cut_clocks, 34u);
     EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x88));
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2504u);   // T cleared, mask unchanged
     EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
@@ -118,20 +119,22 @@ TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].text, "Vector 34 called from   abcdef!");
     EXPECT_EQ(log[1].text, "VECTOR 34: 1002 -> 12200\n");
-    cpu68k_exception_raised = false;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 }
 
 TEST_F(Exceptions, UserModeExceptionEntersSupervisorMode) {
     regs[15] = 0x00FF9000;
     cpu68k_regs_state.sp_other = 0x00FFF000;
     cpu68k_live_regs.sr = 0x0000;
-    cpu68k_exception(8, 0x2004);   // privilege violation
+    cpu68k_exception(8, 0x2004, 34);   // privilege violation
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2000u);
     EXPECT_EQ(regs[15], 0x00FFEFFAu);
     EXPECT_EQ(cpu68k_regs_state.sp_other, 0x00FF9000u);
     EXPECT_EQ(word_at(0xFFEFFA), 0u);
     EXPECT_EQ(long_at(0xFFEFFC), 0x2004u);
-    cpu68k_exception_raised = false;
+    cpu68k_cut_clocks = 0;
+    cpu68k_block_cut = false;
 }
 
 TEST_F(Exceptions, StackAddressesAreCutTo24BitsButA7KeepsItsHighByte) {
@@ -143,4 +146,103 @@ TEST_F(Exceptions, StackAddressesAreCutTo24BitsButA7KeepsItsHighByte) {
     EXPECT_EQ(long_at(0x000002), 0x00ABCDEFu);
     EXPECT_EQ(word_at(0x000000), 0x2700u);
 }
+}  // namespace
+
+namespace {
+
+class GroupZero : public Exceptions {};
+
+// The address error's frame, from the bottom: access word (over the
+// instruction register's upper bits), access address, instruction register,
+// SR and pc; supervisor mode, T clear, the mask kept, vector 3.
+TEST_F(GroupZero, AddressErrorFrame) {
+    regs[15] = 0x00FF8000;                      // user stack
+    cpu68k_regs_state.sp_other = 0x00FFFE00;
+    cpu68k_live_regs.sr = 0x8315;               // T, user mode, mask 3
+    cpu68k_live_regs.pc = 0x1000;
+    cpu68k_address_error(0x00FF0101, CPU68K_ACCESS_READ, 0x3010, 0x1002, 4);
+    EXPECT_TRUE(cpu68k_block_cut);
+    EXPECT_EQ(cpu68k_cut_clocks, 4u + 58u);
+    EXPECT_EQ(regs[15], 0x00FFFE00u - 14);
+    EXPECT_EQ(cpu68k_regs_state.sp_other, 0x00FF8000u);
+    EXPECT_EQ(word_at(0xFFFDF2), 0x3011u);      // read, user data (function code 1)
+    EXPECT_EQ(long_at(0xFFFDF4), 0x00FF0101u);
+    EXPECT_EQ(word_at(0xFFFDF8), 0x3010u);
+    EXPECT_EQ(word_at(0xFFFDFA), 0x8315u);
+    EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
+    EXPECT_EQ(cpu68k_live_regs.sr, 0x2315u);
+    EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x0C));
+    // A write in supervisor mode to program space: function code 6, R/W clear.
+    cpu68k_block_cut = false;
+    cpu68k_address_error(0x2001, CPU68K_ACCESS_PROGRAM, 0x4ED0, 0x2002, 0);
+    EXPECT_EQ(word_at(regs[15]), 0x4EC6u);
+    cpu68k_block_cut = false;
+}
+
+// A frame that cannot be stacked, or an address error while taking an
+// address error, halts the processor; interrupts do not wake it, reset does.
+TEST_F(GroupZero, DoubleFaultsHalt) {
+    struct halt_case { const char* what; uint32_t ssp; uint32_t vector3; bool address_error; };
+    const halt_case cases[] = {
+        {"TRAP with an odd stack", 0x00FFFE01, 0x10300, false},
+        {"address error with an odd stack", 0x00FFFE01, 0x10300, true},
+        {"address error whose handler is odd", 0x00FFFE00, 0x10301, true},
+    };
+    for (const halt_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cpu68k_regs_state.stop = CPU68K_RUNNING;
+        regs[15] = c.ssp;
+        flat_memory::store_long(0x0C, c.vector3);
+        cpu68k_live_regs.sr = 0x2000;
+        if (c.address_error) cpu68k_address_error(0x3001, CPU68K_ACCESS_READ, 0x3010, 0x1002, 0);
+        else cpu68k_exception(33, 0x1002, 34);
+        EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_HALTED);
+        EXPECT_FALSE(cpu68k_interrupt(7));
+        EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_HALTED);
+        cpu68k_block_cut = false;
+    }
+    flat_memory::store_long(0x0C, 0x10300);
+    cpu68k_reset();
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_RUNNING);
+}
+
+// A handler at an odd address faults on its first fetch: an address error
+// in program space names it.
+TEST_F(GroupZero, OddHandlerRaisesAnAddressError) {
+    regs[15] = 0xFFFE00;
+    flat_memory::store_long(4 * 33, 0x5001);
+    cpu68k_live_regs.sr = 0x2700;
+    cpu68k_exception(33, 0x1002, 34);
+    EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x0C));
+    EXPECT_EQ(regs[15], 0xFFFE00u - 6 - 14);
+    EXPECT_EQ(word_at(regs[15]) & 0x1F, 0x16u);   // read, supervisor program
+    EXPECT_EQ(long_at(regs[15] + 2), 0x5001u);
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_RUNNING);
+    cpu68k_block_cut = false;
+}
+
+TEST_F(GroupZero, ResetToAnOddAddressHalts) {
+    flat_memory::store_long(4, 0x201);
+    cpu68k_reset();
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_HALTED);
+    flat_memory::store_long(4, 0x200);
+    cpu68k_reset();
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_RUNNING);
+}
+
+// STOP: an interrupt above the mask wakes the processor and stacks the
+// address after STOP (the live pc); one at or below it leaves it stopped.
+TEST_F(Exceptions, InterruptsWakeAStoppedProcessor) {
+    regs[15] = 0xFFFE00;
+    cpu68k_regs_state.stop = CPU68K_STOPPED;
+    cpu68k_live_regs.sr = 0x2300;
+    cpu68k_live_regs.pc = 0x1004;
+    EXPECT_FALSE(cpu68k_interrupt(2));
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
+    EXPECT_TRUE(cpu68k_interrupt(6));
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_RUNNING);
+    EXPECT_EQ(long_at(0xFFFDFC), 0x1004u);
+    EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x78));
+}
+
 }  // namespace

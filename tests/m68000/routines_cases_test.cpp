@@ -117,7 +117,8 @@ TEST_F(routine_cases, add_subtract_compare_extended_classes) {
 
 TEST_F(routine_cases, divisions) {
     check({
-        {"DIVU.W overflow", {0x80FC, 0x0010}, {{D0, 0x00100000}}, kS | X | Z | C, {}, kS | X | Z | N | V},
+        {"DIVU.W overflow: Dn kept, N and V set, Z and C cleared", {0x80FC, 0x0010}, {{D0, 0x00100000}},
+         kS | X | Z | C, {}, kS | X | N | V},
         {"DIVU.W", {0x80C1}, {{D0, 100}, {D1, 7}}, kS, {{D0, (2u << 16) | 14}}, kS},
         {"DIVS.W 7 / -2: remainder takes the dividend's sign", {0x81FC, 0xFFFE}, {{D0, 7}}, kS,
          {{D0, 0x0001FFFD}}, kS | N},
@@ -163,14 +164,18 @@ TEST_F(routine_cases, single_bit_and_decimal) {
         {"BCHG D1,D0 bit 31", {0x0340}, {{D0, 0x80000000}, {D1, 63}}, kS, {{D0, 0}}, kS},
         {"BCLR D1,(A0) modulo 8", {0x0390}, {{D1, 12}, {A0, 0x3000}}, kS, {}, kS, {{0x3000, 1, 0xFF}},
          {{0x3000, 1, 0xEF}}},
-        {"ABCD 0x45 + 0x38", {0xC101}, {{D0, 0x45}, {D1, 0x38}}, kS | C | Z, {{D0, 0x83}}, kS},
+        {"ABCD 0x45 + 0x38: the adjust sets bit 7 (N, V)", {0xC101}, {{D0, 0x45}, {D1, 0x38}}, kS | C | Z,
+         {{D0, 0x83}}, kS | N | V},
         {"ABCD 0x99 + 0x01, Z kept", {0xC101}, {{D0, 0x99}, {D1, 0x01}}, kS | Z, {{D0, 0x00}}, kS | X | Z | C},
         {"ABCD 0x99 + 0x01, Z stays clear", {0xC101}, {{D0, 0x99}, {D1, 0x01}}, kS, {{D0, 0x00}}, kS | X | C},
-        {"ABCD with X in", {0xC101}, {{D0, 0x19}, {D1, 0x01}}, kS | X | N | V, {{D0, 0x21}}, kS | N | V},
+        {"ABCD with X in", {0xC101}, {{D0, 0x19}, {D1, 0x01}}, kS | X | N | V, {{D0, 0x21}}, kS},
+        {"ABCD 0x4A + 0x4A + X: digits above 9", {0xC101}, {{D0, 0x4A}, {D1, 0x4A}}, kS | X, {{D0, 0x9B}}, kS | N},
+        {"SBCD 0x10 - 0x0F - X: the adjust borrows", {0x8101}, {{D0, 0x10}, {D1, 0x0F}}, kS | X, {{D0, 0xFA}},
+         kS | X | N | C},
         {"SBCD 0x42 - 0x13", {0x8101}, {{D0, 0x42}, {D1, 0x13}}, kS, {{D0, 0x29}}, kS},
-        {"SBCD 0x00 - 0x01", {0x8101}, {{D0, 0x00}, {D1, 0x01}}, kS, {{D0, 0x99}}, kS | X | C},
+        {"SBCD 0x00 - 0x01", {0x8101}, {{D0, 0x00}, {D1, 0x01}}, kS, {{D0, 0x99}}, kS | X | N | C},
         {"NBCD 0x00", {0x4800}, {{D0, 0x00}}, kS | Z, {}, kS | Z},
-        {"NBCD 0x01", {0x4800}, {{D0, 0x01}}, kS, {{D0, 0x99}}, kS | X | C},
+        {"NBCD 0x01", {0x4800}, {{D0, 0x01}}, kS, {{D0, 0x99}}, kS | X | N | C},
         {"ABCD -(A1),-(A0)", {0xC109}, {{A0, 0x3001}, {A1, 0x3011}}, kS, {{A0, 0x3000}, {A1, 0x3010}}, kS,
          {{0x3000, 1, 0x27}, {0x3010, 1, 0x15}}, {{0x3000, 1, 0x42}}},
     });
@@ -220,7 +225,7 @@ TEST_F(routine_cases, program_control) {
         {"JMP abs.l", {0x4EF9, 0x0012, 0x3456}, {}, kS, {}, kS, {}, {}, 0x123456},
         {"JSR (A7) uses the old A7", {0x4E97}, {}, kS, {{A7, kSsp - 4}}, kS, {}, {{kSsp - 4, 4, kPc + 2}}, kSsp},
         {"RTS", {0x4E75}, {}, kS, {{A7, kSsp + 4}}, kS, {{kSsp, 4, 0x2468}}, {}, 0x2468},
-        {"RTR sets all eight low bits", {0x4E77}, {}, kS, {{A7, kSsp + 6}}, kS | 0xFF,
+        {"RTR sets the five condition codes", {0x4E77}, {}, kS, {{A7, kSsp + 6}}, kS | 0x1F,
          {{kSsp, 2, 0x00FF}, {kSsp + 2, 4, 0x2468}}, {}, 0x2468},
         {"NOP", {0x4E71}, {}, kS | C, {}, kS | C},
     });
@@ -231,11 +236,11 @@ TEST_F(routine_cases, traps_and_checks) {
     check({
         {"CHK.W #10,D0 with 11: N clear", {0x41BC, 0x000A}, {{D0, 11}}, kS | N, {{A7, kSsp - 6}}, kS, {},
          {{kSsp - 6, 2, kS}, {kSsp - 4, 4, kPc + 4}}, handler(6)},
-        {"CHK.W #10,D0 with 0xFFFF: unsigned, N clear", {0x41BC, 0x000A}, {{D0, 0xFFFF}}, kS | N, {{A7, kSsp - 6}},
+        {"CHK.W #10,D0 with 0xFFFF: negative, N set", {0x41BC, 0x000A}, {{D0, 0xFFFF}}, kS | Z | C,
+         {{A7, kSsp - 6}}, kS | N, {}, {{kSsp - 6, 2, kS | N}, {kSsp - 4, 4, kPc + 4}}, handler(6)},
+        {"CHK.W #-16,D0 with 0: above the bound, N clear", {0x41BC, 0xFFF0}, {{D0, 0}}, kS | N, {{A7, kSsp - 6}},
          kS, {}, frame_s, handler(6)},
-        {"CHK.W #-16,D0: negative bound sets N", {0x41BC, 0xFFF0}, {{D0, 0}}, kS, {{A7, kSsp - 6}}, kS | N, {},
-         {{kSsp - 6, 2, kS | N}}, handler(6)},
-        {"CHK.W #10,D0 within bounds", {0x41BC, 0x000A}, {{D0, 10}}, kS | N, {}, kS | N},
+        {"CHK.W #10,D0 within bounds clears N Z V C", {0x41BC, 0x000A}, {{D0, 10}}, kS | X | N | V, {}, kS | X},
         {"TRAPV with V", {0x4E76}, {}, kS | V, {{A7, kSsp - 6}}, kS | V, {},
          {{kSsp - 6, 2, kS | V}, {kSsp - 4, 4, kPc + 2}}, handler(7)},
         {"TRAPV without V", {0x4E76}, {}, kS, {}, kS},
@@ -250,27 +255,30 @@ TEST_F(routine_cases, traps_and_checks) {
 TEST_F(routine_cases, privilege_and_status_register) {
     constexpr uint32_t kU = 0x0300;   // user mode, mask 3
     check({
-        {"ORI #0x0700,SR in user mode", {0x007C, 0x0700}, {{A7, kUsp}}, kU | C, {{A7, kSsp - 6}}, kU | C | SR_S,
-         {}, {{kSsp - 6, 2, kU | C}, {kSsp - 4, 4, kPc + 4}}, handler(8), kUsp},
-        {"MOVE #0x0700,SR in user mode leaves (A0)+ alone", {0x46D8}, {{A7, kUsp}, {A0, 0x3000}}, kU,
-         {{A7, kSsp - 6}}, kU | SR_S, {}, {{kSsp - 4, 4, kPc + 2}}, handler(8), kUsp},
+        {"ORI #0x0700,SR in user mode stacks its own address", {0x007C, 0x0700}, {{A7, kUsp}}, kU | C,
+         {{A7, kSsp - 6}}, kU | C | SR_S, {}, {{kSsp - 6, 2, kU | C}, {kSsp - 4, 4, kPc}}, handler(8), kUsp},
+        {"MOVE (A0)+,SR in user mode leaves (A0)+ alone", {0x46D8}, {{A7, kUsp}, {A0, 0x3000}}, kU,
+         {{A7, kSsp - 6}}, kU | SR_S, {}, {{kSsp - 4, 4, kPc}}, handler(8), kUsp},
+        {"MOVE #0xFFFF,SR keeps the implemented bits", {0x46FC, 0xFFFF}, {}, kS, {}, 0xA71F},
         {"MOVE #0x0700,SR leaves supervisor mode", {0x46FC, 0x0700}, {}, kS, {{A7, kUsp}}, 0x0700, {}, {},
          kNext, kSsp},
         {"ORI #0x0700,SR in supervisor mode", {0x007C, 0x0700}, {}, 0x2000, {}, 0x2700},
         {"EORI #0x2000,SR swaps stacks", {0x0A7C, 0x2000}, {}, kS, {{A7, kUsp}}, 0x0700, {}, {}, kNext, kSsp},
         {"RTE into user mode", {0x4E73}, {}, kS, {{A7, kUsp}}, 0x0015, {{kSsp, 2, 0x0015}, {kSsp + 2, 4, 0x2468}},
          {}, 0x2468, kSsp + 6},
-        {"RTE in user mode", {0x4E73}, {{A7, kUsp}}, 0, {{A7, kSsp - 6}}, SR_S, {}, {{kSsp - 4, 4, kPc + 2}},
+        {"RTE in user mode", {0x4E73}, {{A7, kUsp}}, 0, {{A7, kSsp - 6}}, SR_S, {}, {{kSsp - 4, 4, kPc}},
          handler(8)},
-        {"MOVE (A0)+,CCR reads the byte", {0x44D8}, {{A0, 0x3000}}, kS, {{A0, 0x3001}}, kS | 0xE5,
-         {{0x3000, 2, 0xE5FF}}},
+        {"MOVE (A0)+,CCR reads a word, its low byte", {0x44D8}, {{A0, 0x3000}}, kS, {{A0, 0x3002}}, kS | 0x15,
+         {{0x3000, 2, 0xE5F5}}},
+        {"MOVE -(A7),CCR steps A7 by 2", {0x44E7}, {}, kS, {{A7, kSsp - 2}}, kS | 0x1F, {{kSsp - 2, 2, 0x00FF}}},
         {"ANDI #0x0F,CCR", {0x023C, 0x000F}, {}, kS | 0x1F, {}, kS | 0x0F},
-        {"EORI #0xE0,CCR sets bits 5-7", {0x0A3C, 0x00E0}, {}, kS | C, {}, kS | 0xE1},
+        {"EORI #0xE0,CCR leaves bits 5-7 clear", {0x0A3C, 0x00E0}, {}, kS | C, {}, kS | C},
         {"MOVE SR,D0 in user mode", {0x40C0}, {{A7, kUsp}, {D0, 0xFFFFFFFF}}, kU | N,
          {{D0, 0xFFFF0000 | kU | N}}, kU | N, {}, {}, kNext, kSsp},
         {"MOVE A1,USP", {0x4E61}, {{A1, 0x5000}}, kS, {}, kS, {}, {}, kNext, 0x5000},
         {"MOVE USP,A2", {0x4E6A}, {}, kS, {{A2, kUsp}}, kS},
-        {"MOVE USP,A2 in user mode", {0x4E6A}, {{A7, kUsp}}, 0, {{A7, kSsp - 6}}, SR_S, {}, {}, handler(8)},
+        {"MOVE USP,A2 in user mode", {0x4E6A}, {{A7, kUsp}}, 0, {{A7, kSsp - 6}}, SR_S, {}, {{kSsp - 4, 4, kPc}},
+         handler(8)},
     });
 }
 
@@ -320,7 +328,7 @@ TEST_F(routines_test, bus_accesses_in_order) {
         {"ST (4,A0) writes without reading", {0x50E8, 0x0004}, {{'w', 0x3004, 1}}},
         {"MOVEP.W D0,(0,A0) byte by byte", {0x0188, 0x0000}, {{'w', 0x3000, 1}, {'w', 0x3002, 1}}},
         {"ADD.W D1,(A0) once each way", {0xD350}, {{'r', 0x3000, 2}, {'w', 0x3000, 2}}},
-        {"TAS (A0) read then write", {0x4AD0}, {{'r', 0x3000, 1}, {'w', 0x3000, 1}}},
+        {"TAS (A0) reads and never writes back", {0x4AD0}, {{'r', 0x3000, 1}}},
     };
     for (const bus_case& k : cases) {
         SetUp();
@@ -341,47 +349,175 @@ TEST_F(routines_test, addresses_are_masked_but_registers_keep_32_bits) {
     EXPECT_EQ(accesses(), (std::vector<bus_access>{{'r', 0xFF0000, 2}}));
 }
 
-TEST_F(routines_test, stop_loads_sr_once_and_requests_quit) {
+// Whole instruction times where they depend on the data (the 68000's
+// published timing: 2 clocks a multiplier bit or shift step, taken and
+// untaken branches, DBcc ending, Scc setting, bit changes in a register's
+// upper half, MOVEM per register) and of exceptions.
+TEST_F(routines_test, clocks_that_depend_on_the_data) {
+    struct clock_case { const char* name; std::vector<uint16_t> words; std::vector<std::pair<int, uint32_t>> in;
+                        uint32_t sr; uint32_t clocks; };
+    const clock_case cases[] = {
+        {"MULU #0,D0", {0xC0FC, 0x0000}, {}, 0x2700, 42},
+        {"MULU #0xFFFF,D0: 16 bits", {0xC0FC, 0xFFFF}, {}, 0x2700, 74},
+        {"MULS #0x5555,D0: 16 changes", {0xC1FC, 0x5555}, {}, 0x2700, 74},
+        {"MULS #0xFFFF,D0: one change", {0xC1FC, 0xFFFF}, {}, 0x2700, 44},
+        {"DIVU #1,D0 overflowing", {0x80FC, 0x0001}, {{D0, 0x10000}}, 0x2700, 14},
+        {"DIVU #0,D0 traps", {0x80FC, 0x0000}, {}, 0x2700, 42},
+        {"LSL.L D1,D0 by 63", {0xE3A8}, {{D1, 63}}, 0x2700, 134},
+        {"LSL.L D1,D0 by 64 (0)", {0xE3A8}, {{D1, 64}}, 0x2700, 8},
+        {"ASR.W #8,D0", {0xE040}, {}, 0x2700, 22},
+        {"BEQ.S taken", {0x6702}, {}, 0x2704, 10},
+        {"BEQ.S not taken", {0x6702}, {}, 0x2700, 8},
+        {"BEQ.W taken", {0x6700, 0x0002}, {}, 0x2704, 10},
+        {"BEQ.W not taken", {0x6700, 0x0002}, {}, 0x2700, 12},
+        {"DBRA D0 branching", {0x51C8, 0xFFFE}, {{D0, 5}}, 0x2700, 10},
+        {"DBRA D0 ending", {0x51C8, 0xFFFE}, {{D0, 0}}, 0x2700, 14},
+        {"DBEQ D0 with Z", {0x57C8, 0xFFFE}, {{D0, 5}}, 0x2704, 12},
+        {"SEQ D0 true", {0x57C0}, {}, 0x2704, 6},
+        {"SEQ D0 false", {0x57C0}, {}, 0x2700, 4},
+        {"BSET D1,D0 bit 20", {0x03C0}, {{D1, 20}}, 0x2700, 8},
+        {"BSET D1,D0 bit 3", {0x03C0}, {{D1, 3}}, 0x2700, 6},
+        {"MOVEM.L (A0)+,D0-D7", {0x4CD8, 0x00FF}, {{A0, 0x3000}}, 0x2700, 76},
+        {"MOVEM.W D0-D1,-(A7)", {0x48A7, 0xC000}, {}, 0x2700, 16},
+        {"TRAP #0", {0x4E40}, {}, 0x2700, 34},
+        {"ILLEGAL", {0x4AFC}, {}, 0x2700, 34},
+        {"RESET", {0x4E70}, {}, 0x2700, 132},
+        {"STOP", {0x4E72, 0x2700}, {}, 0x2700, 4},
+        {"MOVE.L D0,-(A1)", {0x2300}, {{A1, 0x3004}}, 0x2700, 12},
+        {"MOVE USP,A0", {0x4E68}, {}, 0x2700, 4},
+    };
+    for (const clock_case& k : cases) {
+        SetUp();
+        SCOPED_TRACE(k.name);
+        for (auto [r, v] : k.in) reg(r) = v;
+        sr() = k.sr;
+        if (k.words.size() == 1) run({k.words[0]});
+        else run({k.words[0], k.words[1]});
+        EXPECT_EQ(clocks, k.clocks);
+        cpu68k_regs_state.in_illegal = 0;
+    }
+}
+
+// Word and long accesses to odd addresses: the group-0 frame on the
+// supervisor stack (access word, address, IR, SR, pc), vector 3, and the
+// register updates the chip has made by then. Both variants, and the
+// decoder's choice for a known odd address.
+TEST_F(routines_test, address_errors) {
+    struct fault_case {
+        const char* name;
+        std::vector<uint16_t> words;
+        std::vector<std::pair<int, uint32_t>> in;
+        bool cc;
+        uint16_t access;                 // the frame's first word
+        uint32_t address;
+        uint32_t pc;                     // stacked, from the instruction's address
+        uint16_t sr;                     // stacked
+        std::vector<std::pair<int, uint32_t>> out;   // registers afterwards (besides A7)
+        uint32_t clocks;
+    };
+    const fault_case cases[] = {
+        {"MOVE.W (A0),D0", {0x3010}, {{A0, 0x3001}}, true, 0x3015, 0x3001, 2, 0x2700, {}, 58},
+        {"MOVE.W D0,(A0) sets its flags first, plain variant too", {0x3080}, {{A0, 0x3001}, {D0, 0x8000}}, false,
+         0x3085, 0x3001, 4, 0x2708, {}, 58},
+        {"MOVE.L D0,(A0) sets none before its first write", {0x2080}, {{A0, 0x3001}, {D0, 0x8000}}, true, 0x2085,
+         0x3001, 4, 0x2700, {}, 58},
+        {"ADDQ.W #1,(A0)+ keeps the step", {0x5258}, {{A0, 0x3001}}, true, 0x5255, 0x3001, 2, 0x2700,
+         {{A0, 0x3003}}, 58},
+        {"ADDQ.L #1,(A0)+ has not stepped", {0x5298}, {{A0, 0x3001}}, true, 0x5295, 0x3001, 2, 0x2700,
+         {{A0, 0x3001}}, 58},
+        {"SUB.W -(A0),D0", {0x9060}, {{A0, 0x3003}}, true, 0x9075, 0x3001, 4, 0x2700, {{A0, 0x3001}}, 60},
+        {"MOVE.W abs.W odd, known when decoded", {0x3038, 0x3001}, {}, false, 0x3035, 0x3001, 4, 0x2700, {}, 62},
+        {"MOVE.W (d16,PC) odd: program space", {0x303A, 0x0001}, {}, false, 0x3036, 0x1003, 2, 0x2700, {}, 62},
+        {"JMP (A0) to odd", {0x4ED0}, {{A0, 0x2001}}, true, 0x4ED6, 0x2001, 2, 0x2700, {}, 58},
+        {"BRA.S to odd, known when decoded", {0x6001}, {}, false, 0x6016, 0x1003, 2, 0x2700, {}, 60},
+        {"RTS to odd", {0x4E75}, {}, true, 0x4E76, 0x2001, 2, 0x2700, {{A7, kSsp + 4}}, 66},
+    };
+    for (const fault_case& k : cases) {
+        SetUp();
+        SCOPED_TRACE(k.name);
+        for (auto [r, v] : k.in) reg(r) = v;
+        poke(kSsp, 4, 0x2001);           // RTS's return address
+        if (k.words.size() == 1) run({k.words[0]}, k.cc);
+        else run({k.words[0], k.words[1]}, k.cc);
+        EXPECT_EQ(pc(), handler(3));
+        const uint32_t sp = reg(A7);
+        EXPECT_EQ(peek(sp, 2), k.access);
+        EXPECT_EQ(peek(sp + 2, 4), k.address);
+        EXPECT_EQ(peek(sp + 6, 2), k.words[0]);
+        EXPECT_EQ(peek(sp + 8, 2), k.sr);
+        EXPECT_EQ(peek(sp + 10, 4), kPc + k.pc);
+        for (auto [r, v] : k.out) {
+            if (r != A7) {
+                EXPECT_EQ(reg(r), v) << "register " << r;
+            }
+        }
+        EXPECT_EQ(clocks, k.clocks);
+    }
+}
+
+// A stack at 0 pushes to the top of the address space.
+TEST_F(routines_test, stack_at_zero_pushes_to_the_top) {
+    reg(A7) = 0;
+    run({0x6100, 0x0010});   // BSR.W
+    EXPECT_EQ(reg(A7), 0xFFFFFFFCu);
+    EXPECT_EQ(peek(0xFFFFFC, 4), kPc + 4);
+    EXPECT_EQ(pc(), kPc + 2 + 0x10);
+}
+
+// STOP, RESET and ILLEGAL never end the program.
+TEST_F(routines_test, stop_loads_sr_and_stops) {
     machine_take_quit_request();
     run({0x4E72, 0x2015});
     EXPECT_EQ(sr(), 0x2015u);
-    EXPECT_EQ(cpu68k_regs_state.stop, 1);
-    EXPECT_EQ(pc(), kPc + 4);
-    EXPECT_TRUE(machine_take_quit_request());
-    // A second STOP only steps over.
-    pc() = kPc;
-    run({0x4E72, 0x2700});
-    EXPECT_EQ(sr(), 0x2015u);
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
     EXPECT_EQ(pc(), kPc + 4);
     EXPECT_FALSE(machine_take_quit_request());
 }
 
-TEST_F(routines_test, stop_without_s_in_its_word_is_a_privilege_violation) {
+TEST_F(routines_test, stop_without_s_in_its_word_enters_user_mode_stopped) {
     run({0x4E72, 0x0700});
-    EXPECT_EQ(pc(), handler(8));
-    EXPECT_EQ(cpu68k_regs_state.stop, 0);
-    EXPECT_EQ(peek(kSsp - 4, 4), kPc + 4);
+    EXPECT_EQ(sr(), 0x0700u);
+    EXPECT_EQ(reg(A7), kUsp);
+    EXPECT_EQ(cpu68k_regs_state.sp_other, kSsp);
+    EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
 }
 
-TEST_F(routines_test, reset_in_user_mode_is_a_privilege_violation) {
-    plat_msg msg{};
-    while (plat_peek_message(&msg)) {}
-    sr() = 0;
-    reg(A7) = kUsp;
-    cpu68k_regs_state.sp_other = kSsp;
-    run({0x4E70});
-    EXPECT_EQ(pc(), handler(8));
-    EXPECT_EQ(peek(kSsp - 4, 4), kPc + 2);
-    EXPECT_FALSE(plat_peek_message(&msg));
-}
-
-TEST_F(routines_test, illegal_and_reset_request_quit_and_step_over) {
-    for (uint16_t op : {uint16_t(0x4AFC), uint16_t(0x4E70)}) {
+TEST_F(routines_test, stop_and_reset_in_user_mode_are_privilege_violations) {
+    for (uint16_t op : {uint16_t(0x4E72), uint16_t(0x4E70)}) {
         SetUp();
+        sr() = 0;
+        reg(A7) = kUsp;
+        cpu68k_regs_state.sp_other = kSsp;
+        run({op, 0x2700});
+        EXPECT_EQ(pc(), handler(8));
+        EXPECT_EQ(peek(kSsp - 4, 4), kPc);
+        EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_RUNNING);
+    }
+}
+
+TEST_F(routines_test, reset_changes_nothing_but_pc) {
+    machine_take_quit_request();
+    reg(D3) = 0x1234;
+    sr() = 0x2715;
+    run({0x4E70});
+    EXPECT_EQ(pc(), kPc + 2);
+    EXPECT_EQ(sr(), 0x2715u);
+    EXPECT_EQ(reg(D3), 0x1234u);
+    EXPECT_FALSE(machine_take_quit_request());
+}
+
+TEST_F(routines_test, illegal_and_undefined_opcodes_take_vector_4_with_their_own_address) {
+    // ILLEGAL, MOVEC (68010), BTST #n,#imm, MOVE.B A0,D0, ADD.B A0,D0: none is a 68000 instruction.
+    for (uint16_t op : {uint16_t(0x4AFC), uint16_t(0x4E7A), uint16_t(0x083C), uint16_t(0x1008), uint16_t(0xD008)}) {
+        SetUp();
+        SCOPED_TRACE(op);
         machine_take_quit_request();
         run({op});
-        EXPECT_EQ(pc(), kPc + 2);
-        EXPECT_TRUE(machine_take_quit_request());
+        EXPECT_EQ(pc(), handler(4));
+        EXPECT_EQ(peek(kSsp - 4, 4), kPc);
+        EXPECT_EQ(reg(A7), kSsp - 6);
+        EXPECT_FALSE(machine_take_quit_request());
+        cpu68k_regs_state.in_illegal = 0;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 #include "machine/machine.h"
 #include "m68000/cpu68k.h"
+#include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"
 
 namespace routines_fixture {
@@ -68,6 +69,8 @@ enum : int { D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6, A7 };
 class routines_test : public ::testing::Test {
 protected:
     mem68k_tables saved_map;
+    uint32_t exception_clocks = 0;   // what the last run's exception charged (0: none)
+    uint32_t clocks = 0;             // the last run's whole time, as the block loop charges it
 
     void SetUp() override {
         std::memcpy(&saved_map, &mem68k_map, sizeof saved_map);
@@ -90,20 +93,26 @@ protected:
     uint32_t& pc() { return cpu68k_live_regs.pc; }
 
     // Places the instruction at the live pc, decodes it and runs the routine
-    // with (cc) or without condition codes. The access log then holds only
-    // the routine's own accesses.
+    // with (cc) or without condition codes, or the one the decoder chose (an
+    // odd known address, an undefined opcode). The access log then holds
+    // only the routine's own accesses.
     void run(std::initializer_list<uint16_t> words, bool cc = true) {
         uint32_t a = pc();
         for (uint16_t w : words) { poke(a, 2, w); a += 2; }
         uint16_t opcode = *words.begin();
-        const cpu68k_def* def = cpu68k_opcode_map[opcode];
-        ASSERT_NE(def, nullptr) << "no definition for opcode " << std::hex << opcode;
         cpu68k_insn insn{};
-        cpu68k_decode(pc(), code(pc()), def, &insn);
-        cpu68k_routine routine = cpu68k_routines[opcode][cc ? 1 : 0];
+        cpu68k_prepare(pc(), &insn);
+        cpu68k_routine routine = insn.routine ? insn.routine : cpu68k_routines[opcode][cc ? 1 : 0];
         ASSERT_NE(routine, nullptr);
         accesses().clear();
+        cpu68k_cut_clocks = 0;
+        cpu68k_block_cut = false;
+        const uint32_t before = cpu68k_clocks;
         routine(&insn);
+        exception_clocks = cpu68k_block_cut ? cpu68k_cut_clocks : 0;
+        clocks = exception_clocks ? exception_clocks : insn.clocks + (cpu68k_clocks - before);
+        cpu68k_cut_clocks = 0;
+        cpu68k_block_cut = false;
     }
 };
 

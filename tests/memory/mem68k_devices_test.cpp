@@ -76,20 +76,23 @@ TEST_F(DeviceRowTest, BankRegisterTakesTheByteAtTheEvenAddress) {
 }
 
 TEST_F(DeviceRowTest, BusRequestStopsAndReleaseStarts) {
-    mem68k_store_word(0xA11100, 0x0101);
-    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0x0100u);
-    EXPECT_EQ(mem68k_fetch_byte(0xA11100), 1u);
-    mem68k_store_word(0xA11100, 0x0100);
+    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0x0100u);   // power-on: not requested
+    mem68k_store_word(0xA11200, 0x0100);
+    mem68k_store_word(0xA11100, 0x0101);               // bit 8 requests
     EXPECT_EQ(mem68k_fetch_word(0xA11100), 0u);
     EXPECT_EQ(mem68k_fetch_byte(0xA11100), 0u);
-    mem68k_store_byte(0xA11100, 0x00);
-    EXPECT_EQ(z80_running, 1u);
+    mem68k_store_word(0xA11100, 0x00FF);
+    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0x0100u);
+    EXPECT_EQ(mem68k_fetch_byte(0xA11100), 1u);
     mem68k_store_byte(0xA11100, 0x01);
     EXPECT_EQ(z80_running, 0u);
-    EXPECT_EQ(take_log(), (std::vector<logged>{{5, "00000ABC Z80 started"},
+    mem68k_store_byte(0xA11100, 0x00);
+    EXPECT_EQ(z80_running, 1u);
+    EXPECT_EQ(take_log(), (std::vector<logged>{{5, "00000ABC Z80 un-reset"},
                                                {5, "00000ABC Z80 stopped"},
                                                {5, "00000ABC Z80 started"},
-                                               {5, "00000ABC Z80 stopped"}}));
+                                               {5, "00000ABC Z80 stopped"},
+                                               {5, "00000ABC Z80 started"}}));
 }
 
 TEST_F(DeviceRowTest, ResetLineHoldsTheZ80AndResetsTheFmChip) {
@@ -121,7 +124,7 @@ TEST_F(DeviceRowTest, ControlPageRefusals) {
     mem68k_store_byte(0xA11300, 1);
     mem68k_store_word(0xA11102, 1);
     mem68k_store_long(0xA11100, 0x01000100);
-    EXPECT_EQ(z80_running, 0u);
+    EXPECT_EQ(z80_running, 1u);
     EXPECT_EQ(take_log(), (std::vector<logged>{
                               {1, "00000ABC [CTRL] Invalid memory fetch (byte) 0x101"},
                               {1, "00000ABC [CTRL] Invalid memory fetch (long) 0x100"},

@@ -37,7 +37,7 @@ struct refusal {
 const refusal kRefusals[] = {
     {FB, 0x400000, "00000ABC [MEM] Invalid memory fetch (byte) 0x400000"},
     {FW, 0x9FFFFE, "00000ABC [MEM] Invalid memory fetch (word) 0x9FFFFE"},
-    {FL, 0xE00000, "00000ABC [MEM] Invalid memory fetch (long) 0xE00000"},
+    {FL, 0xD00000, "00000ABC [MEM] Invalid memory fetch (long) 0xD00000"},
     {FB, 0xA02000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA02000"},
     {FW, 0xA03FFE, "00000ABC [MEM] Invalid memory fetch (word) 0xA03FFE"},
     {FB, 0xA05000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA05000"},
@@ -46,17 +46,17 @@ const refusal kRefusals[] = {
     {FB, 0xA12000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA12000"},
     {FB, 0xBFFFFF, "00000ABC [MEM] Invalid memory fetch (byte) 0xBFFFFF"},
     {FB, 0xC01000, "00000ABC [MEM] Invalid memory fetch (byte) 0xC01000"},
-    {FL, 0xFEFFFC, "00000ABC [MEM] Invalid memory fetch (long) 0xFEFFFC"},
+    {FL, 0xDFFFFC, "00000ABC [MEM] Invalid memory fetch (long) 0xDFFFFC"},
     {SB, 0x400000, "00000ABC [MEM] Invalid memory store (byte) 0x400000"},
     {SW, 0xA02000, "00000ABC [MEM] Invalid memory store (word) 0xA02000"},
-    {SL, 0xFEFFFE, "00000ABC [MEM] Invalid memory store (long) 0xFEFFFE"},
+    {SL, 0xDFEFFE, "00000ABC [MEM] Invalid memory store (long) 0xDFEFFE"},
     {FB, 0x080000, "00000ABC [ROM] Invalid memory fetch (byte) 0x80000"},
     {FW, 0x080000, "00000ABC [ROM] Invalid memory fetch (word) 0x80000"},
     {FL, 0x3FFFFC, "00000ABC [ROM] Invalid memory fetch (long) 0x3FFFFC"},
     {SB, 0x000100, "00000ABC [ROM] Invalid memory store (byte) 0x100"},
     {SW, 0x000100, "00000ABC [ROM] Invalid memory store (word) 0x100"},
     {SL, 0x07FFFE, "00000ABC [ROM] Invalid memory store (long) 0x7FFFE"},
-    {FB, 0xA10000, "00000ABC [IO] Invalid memory fetch (byte) 0x0"},
+    {FB, 0xA10020, "00000ABC [IO] Invalid memory fetch (byte) 0x20"},
 };
 
 TEST_F(MapTest, RefusedAccessesLogOnceAndChangeNothing) {
@@ -119,13 +119,20 @@ TEST_F(MapTest, CodePointerWithoutAnImageIsNeverNull) {
     EXPECT_EQ(mem68k_fetch_word(0), 0u);
 }
 
-TEST_F(MapTest, Z80RamIsSeenBigEndianAndNotMirrored) {
+// The Z80's bus is 8 bits wide: words see the even byte twice and write only
+// their high byte; a long is two words.
+TEST_F(MapTest, Z80RamThroughItsByteWideBusAndNotMirrored) {
     z80_ram[0] = 0x11; z80_ram[1] = 0x22; z80_ram[2] = 0x33; z80_ram[3] = 0x44;
-    EXPECT_EQ(mem68k_fetch_word(0xA00000), 0x1122u);
-    EXPECT_EQ(mem68k_fetch_long(0xA00000), 0x11223344u);
+    EXPECT_EQ(mem68k_fetch_word(0xA00000), 0x1111u);
+    EXPECT_EQ(mem68k_fetch_long(0xA00000), 0x11113333u);
     mem68k_store_long(0xA01FFC, 0xCAFEF00D);
     EXPECT_EQ(z80_ram[0x1FFC], 0xCA);
-    EXPECT_EQ(z80_ram[0x1FFF], 0x0D);
+    EXPECT_EQ(z80_ram[0x1FFD], 0x00);
+    EXPECT_EQ(z80_ram[0x1FFE], 0xF0);
+    EXPECT_EQ(z80_ram[0x1FFF], 0x00);
+    mem68k_store_word(0xA00002, 0xBEEF);
+    EXPECT_EQ(z80_ram[2], 0xBE);
+    EXPECT_EQ(z80_ram[3], 0x44);
     mem68k_store_byte(0xA01FFF, 0x55);
     EXPECT_EQ(mem68k_fetch_byte(0xA01FFF), 0x55u);
     EXPECT_TRUE(take_log().empty());
@@ -143,24 +150,47 @@ TEST_F(MapTest, WorkRamIsBigEndianWithoutAlignment) {
     EXPECT_TRUE(take_log().empty());
 }
 
-// Work RAM's top: stores are cut short at 0xFFFFFF and the zero padding
-// after the buffer stays zero, so decoding and fetches there read zeros.
-TEST_F(MapTest, TopOfWorkRamStaysInsideTheBuffer) {
+// Work RAM answers at 0xE00000-0xFFFFFF, the same 64 KB in each copy.
+TEST_F(MapTest, WorkRamRepeatsThroughTheTopTwoMegabytes) {
+    for (uint32_t copy = 0xE00000; copy < 0x1000000; copy += 0x10000) {
+        SCOPED_TRACE(copy);
+        mem68k_store_word(copy + 0x1234, copy >> 16);
+        EXPECT_EQ(mem68k_fetch_word(0xFF1234), copy >> 16);
+        EXPECT_EQ(mem68k_code(copy + 0x10), ram_ + 0x10);
+    }
+    EXPECT_TRUE(take_log().empty());
+}
+
+// A long at the last word of a copy goes on in the next copy; at the top of
+// the address space it goes on at 0 (ROM); and a long from the last unmapped
+// word before work RAM reads and writes its second word there. The zero
+// padding after the buffer stays zero for decodes at the very top.
+TEST_F(MapTest, LongsAcrossTheEdgesOfWorkRam) {
+    mem68k_store_long(0xFEFFFE, 0xCAFEF00D);
+    EXPECT_EQ(ram_[0xFFFE], 0xCA);
+    EXPECT_EQ(ram_[0xFFFF], 0xFE);
+    EXPECT_EQ(ram_[0x0000], 0xF0);
+    EXPECT_EQ(ram_[0x0001], 0x0D);
+    EXPECT_EQ(mem68k_fetch_long(0xE0FFFE), 0xCAFEF00Du);
+    EXPECT_TRUE(take_log().empty());
+
+    image_[0] = 0x12; image_[1] = 0x34;
     mem68k_store_long(0xFFFFFE, 0xDEADBEEF);
     EXPECT_EQ(ram_[0xFFFE], 0xDE);
     EXPECT_EQ(ram_[0xFFFF], 0xAD);
+    EXPECT_EQ(image_[0], 0x12);   // ROM keeps its word
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ram_[0x10000 + i], 0) << i;
-    EXPECT_EQ(mem68k_fetch_long(0xFFFFFE), 0xDEAD0000u);
-    mem68k_store_word(0xFFFFFF, 0x1234);
-    EXPECT_EQ(ram_[0xFFFF], 0x12);
-    EXPECT_EQ(ram_[0x10000], 0);
-    mem68k_store_long(0xFFFFFD, 0x55667788);
-    EXPECT_EQ(ram_[0xFFFD], 0x55); EXPECT_EQ(ram_[0xFFFF], 0x77);
-    EXPECT_EQ(ram_[0x10000], 0);
-    EXPECT_EQ(mem68k_fetch_word(0xFFFFFF), 0x7700u);
-    EXPECT_EQ(mem68k_fetch_byte(0xFFFFFF), 0x77u);
+    EXPECT_FALSE(take_log().empty());   // the refused bytes at 0 are reported
+    EXPECT_EQ(mem68k_fetch_long(0xFFFFFE), 0xDEAD1234u);
     EXPECT_EQ(mem68k_code(0xFFFFFF), ram_ + 0xFFFF);
-    EXPECT_TRUE(take_log().empty());
+
+    ram_[0] = 0x56; ram_[1] = 0x78;
+    EXPECT_EQ(mem68k_fetch_long(0xDFFFFE), 0x5678u);
+    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [MEM] Invalid memory fetch (word) 0xDFFFFE"}}));
+    mem68k_store_long(0xDFFFFE, 0x11112222);
+    EXPECT_EQ(ram_[0], 0x22);
+    EXPECT_EQ(ram_[1], 0x22);
+    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [MEM] Invalid memory store (word) 0xDFFFFE"}}));
 }
 
 // Every page of the table holds all seven routines, and each region's pages
@@ -179,7 +209,8 @@ TEST_F(MapTest, EveryPageHasAllRoutines) {
     EXPECT_EQ(mem68k_map.store_long[0xA10], io_store_long);
     EXPECT_EQ(mem68k_map.code_ptr[0xA10], mem68k_map.code_ptr[0x400]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xFFF], mem68k_map.fetch_byte[0xFF0]);
-    EXPECT_EQ(mem68k_map.fetch_byte[0xFEF], mem68k_map.fetch_byte[0x400]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xE00], mem68k_map.fetch_byte[0xFF0]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xDFF], mem68k_map.fetch_byte[0x400]);
 }
 
 }  // namespace

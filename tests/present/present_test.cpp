@@ -18,45 +18,62 @@ void set_cram(int index, uint16_t word) {
     vdp_state.cram_dirty[index] = 1;
 }
 
-struct palette_case {
-    int bits;
-    uint16_t cram;
-    uint32_t normal, highlight, shadow;
+// The console's output for each 3-bit component value, as measured on the
+// hardware (255 = full scale), and the same levels in 5 and 6 bits.
+struct level_row {
+    uint32_t eight[8], five[8], six[8];
 };
+const level_row kNormal = {{0, 52, 87, 116, 144, 172, 206, 255},
+                           {0, 6, 11, 14, 18, 21, 25, 31},
+                           {0, 13, 21, 29, 36, 42, 51, 63}};
+const level_row kShadow = {{0, 29, 52, 70, 87, 101, 116, 130},
+                           {0, 4, 6, 9, 11, 12, 14, 16},
+                           {0, 7, 13, 17, 21, 25, 29, 32}};
+const level_row kHighlight = {{130, 144, 158, 172, 187, 206, 228, 255},
+                              {16, 18, 19, 21, 23, 25, 28, 31},
+                              {32, 36, 39, 42, 46, 51, 56, 63}};
 
-TEST(Palette, ConversionByDepth) {
-    const palette_case cases[] = {
-        // Highlight lies between normal and white: full white stays white,
-        // black becomes mid grey.
-        {15, 0x0EEE, 0x739C, 0x739C, 0x39CE},
-        {32, 0x0EEE, 0x00E0E0E0, 0x00E0E0E0, 0x00707070},
-        {24, 0x0EEE, 0x00E0E0E0, 0x00E0E0E0, 0x00707070},
-        {32, 0x000E, 0x00E00000, 0x00E07070, 0x00700000},   // red only
-        {32, 0x0E00, 0x000000E0, 0x007070E0, 0x00000070},   // blue only
-        {32, 0x0444, 0x00404040, 0x00909090, 0x00202020},   // mid grey: shadow < normal < highlight
-        {16, 0x0EEE, (28u << 11) | (56u << 5) | 28u, (28u << 11) | (56u << 5) | 28u, (14u << 11) | (28u << 5) | 14u},
-        {15, 0x0000, 0x0000, (14u << 10) | (14u << 5) | 14u, 0x0000},
-    };
-    for (const palette_case& c : cases) {
-        display_bits = c.bits;
-        set_cram(5, c.cram);
-        convert_palette(0);
-        EXPECT_EQ(colour_table[5], c.normal) << c.bits << " " << std::hex << c.cram;
-        EXPECT_EQ(colour_table[64 + 5], c.highlight) << c.bits << " " << std::hex << c.cram;
-        EXPECT_EQ(colour_table[128 + 5], c.shadow) << c.bits << " " << std::hex << c.cram;
-        EXPECT_EQ(vdp_state.cram_dirty[5], 0);
+uint32_t expected(int bits, const level_row& l, int r, int g, int b) {
+    switch (bits) {
+    case 15: return (l.five[r] << 10) | (l.five[g] << 5) | l.five[b];
+    case 16: return (l.five[r] << 11) | (l.six[g] << 5) | l.five[b];
+    default: return (l.eight[r] << 16) | (l.eight[g] << 8) | l.eight[b];
     }
+}
+
+TEST(Palette, ConsoleLevelsInEveryDepth) {
+    for (int bits : {15, 16, 24, 32}) {
+        display_bits = bits;
+        for (int v = 0; v < 8; ++v) {
+            // Different values per channel, so a swapped channel shows.
+            const int r = v, g = (v + 3) & 7, b = (v + 5) & 7;
+            set_cram(5, static_cast<uint16_t>((b << 9) | (g << 5) | (r << 1) | 0x111));   // bit 0 of each nibble ignored
+            convert_palette(0);
+            const std::string label = std::to_string(bits) + " bits, value " + std::to_string(v);
+            EXPECT_EQ(colour_table[5], expected(bits, kNormal, r, g, b)) << label;
+            EXPECT_EQ(colour_table[128 + 5], expected(bits, kShadow, r, g, b)) << label;
+            EXPECT_EQ(colour_table[64 + 5], expected(bits, kHighlight, r, g, b)) << label;
+            EXPECT_EQ(vdp_state.cram_dirty[5], 0);
+        }
+    }
+    // White is full scale, black is 0.
+    display_bits = 32;
+    set_cram(6, 0x0EEE);
+    set_cram(7, 0x0000);
+    convert_palette(0);
+    EXPECT_EQ(colour_table[6], 0x00FFFFFFu);
+    EXPECT_EQ(colour_table[7], 0u);
 }
 
 TEST(Palette, OnlyDirtyEntriesUnlessForced) {
     display_bits = 32;
     vdp_reset();
     convert_palette(0);
-    EXPECT_EQ(colour_table[7], 0x00E0E0E0u);   // the reset's grey ramp, all dirty
+    EXPECT_EQ(colour_table[7], 0x00FFFFFFu);   // the reset's grey ramp, all dirty
     vdp_state.cram[2 * 7 + 1] = 0x00;          // changed without a dirty flag
     vdp_state.cram[2 * 7] = 0x00;
     convert_palette(0);
-    EXPECT_EQ(colour_table[7], 0x00E0E0E0u);
+    EXPECT_EQ(colour_table[7], 0x00FFFFFFu);
     convert_palette(1);
     EXPECT_EQ(colour_table[7], 0u);
     display_bits = 40;                          // deeper than any table: nothing stored
@@ -142,13 +159,35 @@ TEST_F(PresentTest, ShownPictureUsesTheColourTable) {
     ASSERT_TRUE(plat_display_last_frame(&pixels, &w, &h));
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 224);
-    EXPECT_EQ(pixels[5], 0x0000E0u);
-    EXPECT_EQ(pixels[223 * 320 + 6], 0x000070u);   // shadowed entry 0x11
+    EXPECT_EQ(pixels[5], 0x0000FFu);
+    EXPECT_EQ(pixels[223 * 320 + 6], 0x000082u);   // shadowed entry 0x11
     vdp_state.vdp_regs[12] = 0x00;                  // 32 cells: 256 pixels per row
     RenderFrame(shown_frame());
     ASSERT_TRUE(plat_display_last_frame(&pixels, &w, &h));
     EXPECT_EQ(w, 256);
-    EXPECT_EQ(pixels[256 + 5], 0x0000E0u);
+    EXPECT_EQ(pixels[256 + 5], 0x0000FFu);
+}
+
+TEST_F(PresentTest, DoubleResolutionShowsBothFields) {
+    ASSERT_EQ(present_init(), 1);
+    set_cram(1, 0x000E);
+    set_cram(2, 0x0E00);
+    for (int y = 0; y < 448; ++y) std::memset(frame_buffer + y * 320, y % 2 ? 2 : 1, 320);
+    vdp_state.vdp_regs[12] = 0x87;
+    machine_frame f = shown_frame();
+    f.height = 448;
+    RenderFrame(f);
+    const uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat_display_last_frame(&pixels, &w, &h));
+    EXPECT_EQ(h, 448);
+    EXPECT_EQ(pixels[446 * 320], 0xFF0000u);
+    EXPECT_EQ(pixels[447 * 320 + 319], 0x0000FFu);
+    // The screenshot form keeps all 448 rows too.
+    std::vector<uint32_t> shot;
+    present_frame_pixels(f, &shot);
+    ASSERT_EQ(shot.size(), 320u * 448);
+    EXPECT_EQ(shot[447 * 320], 0x0000FFu);
 }
 
 TEST_F(PresentTest, InitFailureIsReportedAndQuits) {

@@ -42,9 +42,9 @@ grep -q "exit status 0" "$out/status.txt" || { echo "$(cat "$out/status.txt")"; 
 # palette 0 colour 0 (red 7), the last (lines 208-223) colour 13.
 expect 2 100 "srgb(0,0,0)"
 expect 164 20 "srgb(0,0,0)"
-expect 164 30 "srgb(224,0,0)"
-expect 322 30 "srgb(224,0,0)"
-expect 164 255 "srgb(128,0,224)"
+expect 164 30 "srgb(255,0,0)"
+expect 322 30 "srgb(255,0,0)"
+expect 164 255 "srgb(144,0,255)"
 expect 164 263 "srgb(0,0,0)"
 [ $fail -eq 0 ] && echo "window picture as expected"
 exit $fail

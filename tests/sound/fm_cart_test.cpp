@@ -36,7 +36,7 @@ double frequency(const std::vector<int16_t>& s, size_t from, size_t to) {
             else ++crossings;
             last = t;
         }
-    return crossings > 0 ? crossings * 22050.0 / (last - first) : 0;
+    return crossings > 0 ? crossings * 48000.0 / (last - first) : 0;
 }
 
 int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -54,35 +54,36 @@ TEST(FmCartridge, ToneIsCapturedWithItsPitchPanAndRelease) {
     wav_data d;
     ASSERT_TRUE(read_wav(wav, &d));
     std::remove(wav.c_str());
-    ASSERT_EQ(d.left.size(), 150u * 367);
+    // 150 frames of 262 lines of 3420 master clocks, at 48000 Hz (the resampler's delay aside).
+    EXPECT_NEAR(d.left.size(), 150 * 262 * 3420 * 48000.0 / 53693100, 80);
 
-    // Each part lasts 26 timer A periods of 424 samples (about 30 frames);
-    // look at the middle of each.
-    const size_t part = 26 * 424;
+    // Each part lasts 26 timer A periods of 1024 of the chip's samples (about
+    // 30 frames); look at the middle of each.
+    const size_t part = static_cast<size_t>(26 * 1024 * 48000 * 1008.0 / 53693100);
     auto middle = [&](int k, size_t* from, size_t* to) {
         *from = k * part + part / 8;
         *to = (k + 1) * part - part / 8;
     };
-    const double expected = 1083 * 8 * 7670442.0 / 144 / 1048576.0;   // fn * 2^(block-1) * clock / 144 / 2^20
+    const double expected = 1083 * 8 * (53693100 / 1008.0) / 1048576.0;   // fn * 2^(block-1) * clock / 144 / 2^20
     size_t a, b;
 
     middle(0, &a, &b);   // left only
     EXPECT_NEAR(frequency(d.left, a, b), expected, expected * 0.01);
-    EXPECT_GT(peak(d.left, a, b), 15000);
-    EXPECT_EQ(peak(d.right, a, b), 0);
+    EXPECT_GT(peak(d.left, a, b), 4000);
+    EXPECT_LT(peak(d.right, a, b), 50);   // what the output stage's high-pass leaves of a cut wave
 
     middle(1, &a, &b);   // right only
     EXPECT_NEAR(frequency(d.right, a, b), expected, expected * 0.01);
-    EXPECT_GT(peak(d.right, a, b), 15000);
-    EXPECT_EQ(peak(d.left, a, b), 0);
+    EXPECT_GT(peak(d.right, a, b), 4000);
+    EXPECT_LT(peak(d.left, a, b), 50);
 
     middle(2, &a, &b);   // both sides, equal
     EXPECT_NEAR(frequency(d.left, a, b), expected, expected * 0.01);
-    for (size_t i = a; i < b; ++i) ASSERT_EQ(d.left[i], d.right[i]) << i;
-    EXPECT_GT(peak(d.left, a, b), 15000);
+    for (size_t i = a; i < b; ++i) ASSERT_NEAR(d.left[i], d.right[i], 50) << i;
+    EXPECT_GT(peak(d.left, a, b), 4000);
 
     middle(3, &a, &b);   // keyed off: decayed to silence
-    EXPECT_EQ(peak(d.left, a, d.left.size()), 0);
-    EXPECT_EQ(peak(d.right, a, d.right.size()), 0);
+    EXPECT_LE(peak(d.left, a, d.left.size()), 2);   // the resampler's rounding
+    EXPECT_LE(peak(d.right, a, d.right.size()), 2);
 }
 }  // namespace

@@ -31,7 +31,7 @@ TEST(FmRegisters, WritesThatChangeNothing) {
         {"channel registers with low bits 3",
          {{0, 0x33}, {1, 0x7F}, {0, 0x43}, {1, 0x00}, {0, 0x53}, {1, 0x1F}, {0, 0xA3}, {1, 0xFF}, {0, 0xA7}, {1, 0x3F},
           {0, 0xB3}, {1, 0x07}, {0, 0xB7}, {1, 0x00}, {2, 0xB3}, {3, 0x07}}},
-        {"unused mode registers", {{0, 0x20}, {1, 0xFF}, {0, 0x21}, {1, 0xFF}, {0, 0x22}, {1, 0x0F}, {0, 0x23}, {1, 0xFF},
+        {"unused mode registers", {{0, 0x20}, {1, 0xFF}, {0, 0x21}, {1, 0xFF}, {0, 0x23}, {1, 0xFF},
                                    {0, 0x29}, {1, 0xFF}, {0, 0x2C}, {1, 0xFF}, {0, 0x2F}, {1, 0xFF}}},
         {"B8-BF and C0 up", {{0, 0xB8}, {1, 0xFF}, {0, 0xBE}, {1, 0xFF}, {0, 0xC0}, {1, 0xFF}, {0, 0xFF}, {1, 0xFF}}},
         {"registers below 0x20", {{0, 0x00}, {1, 0xFF}, {0, 0x1F}, {1, 0xFF}}},
@@ -123,9 +123,20 @@ TEST(FmRegisters, DecodedFields) {
         {"feedback 1 shifts by 7", {{0, 0xB1}, {1, 0x08}},
          [](const fm_chip& c) { EXPECT_EQ(c.channels[1].feedback, 7); EXPECT_EQ(c.channels[1].algorithm, 0); }},
         {"pan left only", {{0, 0xB4}, {1, 0x80}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].pan, 2); }},
-        {"pan right only, sensitivities ignored", {{2, 0xB6}, {3, 0x7F}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[5].pan, 1); }},
+        {"pan right only, with the LFO's depths", {{2, 0xB6}, {3, 0x7F}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[5].pan, 1);
+             EXPECT_EQ(c.channels[5].ams, 0);   // AMS 3: the full tremolo
+             EXPECT_EQ(c.channels[5].pms, 7);
+         }},
+        {"no tremolo at AMS 0", {{0, 0xB4}, {1, 0xC5}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].ams, 8); EXPECT_EQ(c.channels[0].pms, 5); }},
+        {"LFO rate and enable", {{0, 0x22}, {1, 0x0B}}, [](const fm_chip& c) { EXPECT_EQ(c.lfo_period, 67); }},
+        {"LFO disabled", {{0, 0x22}, {1, 0x07}}, [](const fm_chip& c) { EXPECT_EQ(c.lfo_period, 0); }},
+        {"tremolo enable of one operator", {{0, 0x64}, {1, 0x80}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[1].am_on, -1); EXPECT_EQ(c.channels[0].op[0].am_on, 0); }},
         {"DAC value and enable", {{0, 0x2A}, {1, 0x80}, {0, 0x2B}, {1, 0xFF}},
-         [](const fm_chip& c) { EXPECT_EQ(c.dac_value, 0x80 << 18); EXPECT_EQ(c.dac_enable, 0x80); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.dac_value, 0); EXPECT_EQ(c.dac_enable, 0x80); }},
         {"timer A value from 0x24 and 0x25", {{0, 0x24}, {1, 0xFF}, {0, 0x25}, {1, 0xFE}},
          [](const fm_chip& c) { EXPECT_EQ(c.timer_a_value, 0x3FE); }},
         {"several data bytes after one address", {{0, 0x24}, {1, 0x01}, {1, 0x02}, {1, 0x80}},
@@ -191,7 +202,7 @@ TEST(FmRegisters, ResetRestoresPowerOnState) {
     EXPECT_EQ(chip.irq_mask, 3);
     EXPECT_EQ(chip.timer_a_counter, 0);
     EXPECT_EQ(chip.dac_enable, 0);
-    EXPECT_EQ(chip.dac_value, 0x40 << 18);   // left as it was
+    EXPECT_EQ(chip.dac_value, 0);   // a resting DAC is silent
     for (const auto& ch : chip.channels) {
         EXPECT_EQ(ch.pan, 3);
         EXPECT_EQ(ch.algorithm, 0);

@@ -41,9 +41,9 @@ TEST(FmSynth, PitchFollowsBlockAndFrequencyNumber) {
         fm_fresh_chip();
         fm_single_operator_voice(c.channel, c.block, c.fnum, 0xC0);
         fm_key(c.channel, 0x8);
-        auto s = fm_render(22050);
-        EXPECT_NEAR(measured_frequency(s.left, 22050), expected, expected * 0.01) << c.channel;
-        EXPECT_GT(peak(s.left), 15000);
+        auto s = fm_render(kFmRate);
+        EXPECT_NEAR(measured_frequency(s.left, kFmRate), expected, expected * 0.01) << c.channel;
+        EXPECT_GT(peak(s.left), 234);
     }
 }
 
@@ -54,8 +54,8 @@ TEST(FmSynth, PanBitsChooseTheSides) {
         fm_single_operator_voice(4, 4, 1083, c.bits);
         fm_key(4, 0x8);
         auto s = fm_render(1000);
-        EXPECT_EQ(peak(s.left) > 15000, c.left) << c.bits;
-        EXPECT_EQ(peak(s.right) > 15000, c.right) << c.bits;
+        EXPECT_EQ(peak(s.left) > 234, c.left) << c.bits;
+        EXPECT_EQ(peak(s.right) > 234, c.right) << c.bits;
         if (c.left) {
             EXPECT_EQ(peak(s.right) == 0, !c.right);
         }
@@ -75,12 +75,12 @@ TEST(FmSynth, KeyOffDecaysToSilence) {
     fm_key(0, 0x8);
     fm_render(2000);
     fm_key(0, 0x0);
-    auto s = fm_render(22050);
-    EXPECT_GT(peak({s.left.begin(), s.left.begin() + 100}), 10000);
+    auto s = fm_render(kFmRate);
+    EXPECT_GT(peak({s.left.begin(), s.left.begin() + 100}), 156);
     int last_sound = 0;
-    for (int i = 0; i < 22050; ++i)
+    for (int i = 0; i < kFmRate; ++i)
         if (s.left[i] != 0) last_sound = i;
-    EXPECT_LT(last_sound, 22050 / 2);
+    EXPECT_LT(last_sound, kFmRate / 2);
     int quarter1 = peak({s.left.begin(), s.left.begin() + 1000});
     int quarter2 = peak({s.left.begin() + 1000, s.left.begin() + 2000});
     EXPECT_LT(quarter2, quarter1);
@@ -127,7 +127,7 @@ TEST(FmSynth, FeedbackChangesOperator1) {
         return fm_render(500).left;
     };
     auto plain = render(0x07);
-    EXPECT_GT(peak(plain), 15000);
+    EXPECT_GT(peak(plain), 234);
     EXPECT_NE(render(0x3F), plain);
     EXPECT_NE(render(0x3F), render(0x0F));
 }
@@ -140,34 +140,41 @@ TEST(FmSynth, FourFullOperatorsReachTheClamp) {
     auto s = fm_render(1000);
     int top = 0, bottom = 0;
     for (int16_t v : s.left) {
-        top += v == 32767;
-        bottom += v == -32768;
+        top += v == 255;      // each channel's output is 9 bits
+        bottom += v == -256;
     }
     EXPECT_GT(top, 10);
     EXPECT_GT(bottom, 10);
 }
 
-TEST(FmSynth, DacReplacesChannel6) {
+TEST(FmSynth, DacReplacesChannel6AsASignedLevel) {
     fm_chip& chip = fm_fresh_chip();
     fm_single_operator_voice(5, 4, 1083, 0x80);   // left only
     fm_key(5, 0x8);
     fm_render(10);
     const fm_operator before = chip.channels[5].op[3];
-    fm_reg(0x2A, 0x80);
-    fm_reg(0x2B, 0x80);
-    auto s = fm_render(300);
-    for (int i = 0; i < 300; ++i) {
-        ASSERT_EQ(s.left[i], 8192) << i;
-        ASSERT_EQ(s.right[i], 0) << i;
+    struct dac_case {
+        int value;
+        int level;   // 9-bit: 0x80 is silence, full swing as loud as a full FM channel
+    };
+    for (dac_case c : {dac_case{0x80, 0}, {0xFF, 254}, {0x00, -256}, {0x81, 2}}) {
+        fm_reg(0x2A, c.value);
+        fm_reg(0x2B, 0x80);
+        auto s = fm_render(300);
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_EQ(s.left[i], c.level) << c.value << " at " << i;
+            ASSERT_EQ(s.right[i], 0) << i;
+        }
     }
-    EXPECT_EQ(chip.channels[5].op[3].phase, before.phase);
-    EXPECT_EQ(chip.channels[5].op[3].env_counter, before.env_counter);
-    // Another channel adds to the DAC's constant.
+    // Channel 6's operators run on unheard.
+    EXPECT_NE(chip.channels[5].op[3].phase, before.phase);
+    // Another channel adds to the DAC's level.
+    fm_reg(0x2A, 0xC0);
     fm_single_operator_voice(0, 4, 1083, 0xC0);
     fm_key(0, 0x8);
-    s = fm_render(300);
-    EXPECT_NE(s.left, std::vector<int16_t>(300, 8192));
-    EXPECT_EQ(s.right[100] + 8192, s.left[100]);
+    auto s = fm_render(300);
+    EXPECT_NE(s.left, std::vector<int16_t>(300, 128));
+    EXPECT_EQ(s.right[100] + 128, s.left[100]);
 }
 
 TEST(FmSynth, FrequencyNumberZeroStepsByTheDetune) {
@@ -176,7 +183,7 @@ TEST(FmSynth, FrequencyNumberZeroStepsByTheDetune) {
     fm_reg(0xA4, 0x08);   // block 1, fn 0: key code 4
     fm_reg(0xA0, 0x00);
     fm_run_single(1);
-    EXPECT_EQ(chip.channels[0].op[0].step, -19 * 2);
+    EXPECT_EQ(chip.channels[0].op[0].step, -8 * 2);   // detune 1 at key code 4, negated, times 2
     EXPECT_EQ(chip.channels[0].op[0].step, chip.fm_detune_table[5][4] * fm_multiple_table[1]);
 }
 

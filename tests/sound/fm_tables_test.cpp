@@ -44,9 +44,19 @@ const table_case kCases[] = {
 };
 
 TEST(FmTables, EdgesMatchTheFormulas) {
-    fm_chip& chip = fm_fresh_chip();
+    // The formulas at a rate of 22050 (freq_base 9894), where they are not
+    // the identity they become at the chip's own rate.
+    fm_chip chip = fm_fresh_chip();
+    chip.rate = 22050;
+    fm::build_chip_tables(chip);
     EXPECT_EQ(chip.freq_base, 9894);
     for (const table_case& c : kCases) EXPECT_EQ(look(c, chip), c.expected) << c.table << "[" << c.index << "]";
+}
+
+TEST(FmTables, AtTheChipsOwnRateOneStepIsOneSample) {
+    const fm_chip& chip = fm_fresh_chip();
+    EXPECT_EQ(chip.freq_base, 4096);
+    EXPECT_EQ(chip.fm_fnum_table[1083], 1083 * 512);
 }
 
 TEST(FmTables, ZeroStretchesAndSignHalves) {

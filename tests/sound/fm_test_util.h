@@ -1,11 +1,16 @@
 // Helpers shared by the FM tests: a freshly reset chip 0 and register writes
 // through the ports, the way the processors make them.
 #pragma once
+#include "sound/sound.h"
 #include "sound/ym2612.h"
 #include <vector>
 
+// The chip's own rate: 7,670,442 Hz / 144.
+inline constexpr int kFmRate = 7670442 / 144;
+
 inline fm_chip& fm_fresh_chip() {
-    if (ym2612_chip_count() == 0) ym2612_init(3, 7670442, 22050);
+    if (ym2612_chip_count() == 0) ym2612_init(3, 7670442, 7670442 / 144);
+    sound_stop();   // driven directly, not by the machine's clock
     ym2612_reset(0);
     return *ym2612_chip(0);
 }

@@ -1,7 +1,8 @@
-// Timers A and B counted in samples, the status flags and IRQ flag, and CSM
+// Timers A and B counted in the chip's samples (reloading on overflow), the status flags and IRQ flag, and CSM
 // keying of channel 3 by timer A.
 #include "fm_test_util.h"
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 // Samples until the first status change, rendering one sample per call.
@@ -15,12 +16,11 @@ int samples_until_status(int limit) {
 
 struct period_case {
     int value;
-    int samples;   // ceil(count / 9894)
+    int samples;   // timer A: 1024 - A; timer B: 16 x (256 - B)
 };
 
 TEST(FmTimers, TimerAPeriodInSamples) {
-    // (1024 - A) * 4096 / 9894, rounded up.
-    for (period_case c : {period_case{0, 424}, {1, 424}, {512, 212}, {1000, 10}, {1022, 1}, {1023, 1}}) {
+    for (period_case c : {period_case{0, 1024}, {1, 1023}, {512, 512}, {1000, 24}, {1022, 2}, {1023, 1}}) {
         fm_fresh_chip();
         fm_reg(0x24, c.value >> 2);
         fm_reg(0x25, c.value & 3);
@@ -31,70 +31,73 @@ TEST(FmTimers, TimerAPeriodInSamples) {
 }
 
 TEST(FmTimers, TimerBPeriodInSamples) {
-    // (256 - B) * 65536 / 9894, rounded up.
-    for (period_case c : {period_case{0, 1696}, {200, 371}, {255, 7}}) {
+    for (period_case c : {period_case{0, 4096}, {200, 896}, {255, 16}}) {
         fm_fresh_chip();
         fm_reg(0x26, c.value);
         fm_reg(0x27, 0x0A);
-        EXPECT_EQ(samples_until_status(4000), c.samples) << "B=" << c.value;
+        EXPECT_EQ(samples_until_status(5000), c.samples) << "B=" << c.value;
         EXPECT_EQ(ym2612_read(0, 0), 2);
     }
 }
 
-TEST(FmTimers, TimerBCountsWholeUpdateCalls) {
-    fm_fresh_chip();
-    fm_reg(0x26, 0);
-    fm_reg(0x27, 0x0A);
-    int16_t l[1764], r[1764];
-    ym2612_update(0, l, r, 1695);
-    EXPECT_EQ(ym2612_read(0, 0), 0);
-    fm_fresh_chip();
-    fm_reg(0x26, 0);
-    fm_reg(0x27, 0x0A);
-    ym2612_update(0, l, r, 1696);
-    EXPECT_EQ(ym2612_read(0, 0), 2);
+TEST(FmTimers, TimerBCountsSamplesWhateverTheCalls) {
+    for (int first : {4095, 1, 2048}) {
+        fm_fresh_chip();
+        fm_reg(0x26, 0);
+        fm_reg(0x27, 0x0A);
+        std::vector<int16_t> l(4096), r(4096);
+        ym2612_update(0, l.data(), r.data(), first);
+        ym2612_update(0, l.data(), r.data(), 4095 - first);
+        EXPECT_EQ(ym2612_read(0, 0), 0) << first;
+        ym2612_update(0, l.data(), r.data(), 1);
+        EXPECT_EQ(ym2612_read(0, 0), 2) << first;
+    }
 }
 
-TEST(FmTimers, FlagResetRearmAndIrq) {
+TEST(FmTimers, OverflowReloadsAndFlagResetKeepsItRunning) {
     fm_chip& chip = fm_fresh_chip();
     fm_reg(0x24, 0xFF);
-    fm_reg(0x25, 0x03);   // A = 1023
+    fm_reg(0x25, 0x02);   // A = 1022: two samples
     fm_reg(0x27, 0x15);
-    fm_run_single(1);
+    fm_run_single(2);
     EXPECT_EQ(ym2612_read(0, 0), 1);
     EXPECT_EQ(chip.irq, 1);
-    EXPECT_EQ(chip.timer_a_counter, 0);   // stopped by its overflow
-    // 0x15 again: flag cleared and timer re-armed.
+    EXPECT_EQ(chip.timer_a_counter, 2) << "reloaded by its overflow";
+    // 0x15 again: flag cleared; the running timer goes on where it was.
+    fm_run_single(1);
     EXPECT_EQ(ym2612_write(0, 1, 0x15), 0);
     EXPECT_EQ(ym2612_read(0, 0), 0);
     fm_run_single(1);
     EXPECT_EQ(ym2612_read(0, 0), 1);
-    // 0x10 only clears: no more overflows.
+    // 0x10 clears the flag and the run bit: no more overflows.
     ym2612_write(0, 1, 0x10);
     EXPECT_EQ(ym2612_read(0, 0), 0);
     fm_run_single(5);
     EXPECT_EQ(ym2612_read(0, 0), 0);
 }
 
-TEST(FmTimers, DisabledFlagStillStopsTheTimer) {
+TEST(FmTimers, DisabledFlagLetsTheTimerRunSilently) {
     fm_chip& chip = fm_fresh_chip();
     fm_reg(0x26, 255);
     fm_reg(0x27, 0x02);   // load B, flag not enabled
-    fm_run_single(10);
+    fm_run_single(20);
     EXPECT_EQ(ym2612_read(0, 0), 0);
-    EXPECT_EQ(chip.timer_b_counter, 0);
+    EXPECT_EQ(chip.timer_b_counter, 12);   // 16 - (20 - 16)
 }
 
-TEST(FmTimers, RunningTimerIsNotRestartedByALoadBit) {
+TEST(FmTimers, RunBitStartsAFullPeriodOnlyFromStopped) {
     fm_chip& chip = fm_fresh_chip();
-    fm_reg(0x27, 0x01);   // A = 0: 424 samples
+    fm_reg(0x27, 0x01);   // A = 0: 1024 samples
     fm_run_single(100);
-    int32_t counter = chip.timer_a_counter;
+    EXPECT_EQ(chip.timer_a_counter, 924);
     fm_reg(0x25, 0x03);
-    fm_reg(0x27, 0x01);
-    EXPECT_EQ(chip.timer_a_counter, counter);
-    fm_reg(0x27, 0x00);   // nor stopped by a clear load bit
-    EXPECT_EQ(chip.timer_a_counter, counter);
+    fm_reg(0x27, 0x01);   // already running: not restarted
+    EXPECT_EQ(chip.timer_a_counter, 924);
+    fm_reg(0x27, 0x00);   // stopped
+    fm_run_single(100);
+    EXPECT_EQ(chip.timer_a_counter, 924);
+    fm_reg(0x27, 0x01);   // started again, with the new value
+    EXPECT_EQ(chip.timer_a_counter, 1021);
 }
 
 TEST(FmTimers, IrqFlagFollowsTheMask) {
@@ -103,7 +106,7 @@ TEST(FmTimers, IrqFlagFollowsTheMask) {
     fm_reg(0x25, 0x03);
     fm_reg(0x26, 0xFF);
     fm_reg(0x27, 0x0F);
-    fm_run_single(7);
+    fm_run_single(16);
     EXPECT_EQ(ym2612_read(0, 0), 3);
     EXPECT_EQ(chip.irq, 1);
     fm_reg(0x27, 0x10);   // clears A; B still up
@@ -116,10 +119,10 @@ TEST(FmCsm, TimerAOverflowKeysChannel3) {
     fm_chip& chip = fm_fresh_chip();
     fm_single_operator_voice(2, 4, 1083, 0xC0);
     fm_reg(0x24, 0xFF);
-    fm_reg(0x25, 0x02);   // A = 1022: overflow after one sample
+    fm_reg(0x25, 0x00);   // A = 1020: an overflow every four samples
     fm_reg(0x27, 0x81);   // CSM, load A; the flag itself stays off
     for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
-    fm_run_single(1);
+    fm_run_single(4);
     for (const auto& op : chip.channels[2].op) {
         EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
         EXPECT_EQ(op.phase, 0u);
@@ -134,7 +137,6 @@ TEST(FmCsm, TimerAOverflowKeysChannel3) {
     // The operators run on; the next overflow restarts their phase.
     fm_run_single(3);
     EXPECT_NE(chip.channels[2].op[3].phase, 0u);
-    fm_reg(0x27, 0x81);
     fm_run_single(1);
     for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.phase, 0u);
 }

@@ -1,6 +1,7 @@
-// Whole-machine PSG runs: our cartridges write the PSG from the 68000 (at
-// 0xC00011) and from the Z80 (at 0x7F11); velmora-run --psg-wav captures the
-// headless wave device, and the tone's fundamental is measured in the WAV.
+// Whole-machine PSG runs on the separate tone output (--psg-output wave): our
+// cartridges write the PSG from the 68000 (at 0xC00011) and from the Z80 (at
+// 0x7F11); velmora-run --tone-wav captures the headless wave device, and the
+// tone's fundamental is measured in the WAV.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
@@ -35,7 +36,7 @@ TEST_P(PsgCapture, ToneFundamentalInWav) {
     std::remove(wav.c_str());
     const int frames = 120;
     std::string cmd = std::string(VELMORA_BINARY_DIR) + "/velmora-run --frames " + std::to_string(frames) +
-                      " --psg-wav " + wav + " " + cart + " 2>&1";
+                      " --psg-output wave --tone-wav " + wav + " " + cart + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -71,7 +71,10 @@ TEST_P(CartPicture, MatchesTheReviewedPicture) {
 INSTANTIATE_TEST_SUITE_P(Vdp, CartPicture,
                          ::testing::Values(cart_case{"vdp_planes", 10}, cart_case{"vdp_window", 10},
                                            cart_case{"vdp_sprites", 10}, cart_case{"vdp_shadow", 10},
-                                           cart_case{"vdp_dma", 10}, cart_case{"vdp_ints", 10}),
+                                           cart_case{"vdp_dma", 10}, cart_case{"vdp_ints", 10},
+                                           cart_case{"vdp_shadow_rules", 10}, cart_case{"vdp_masking", 10},
+                                           cart_case{"vdp_limits_h32", 10}, cart_case{"vdp_limits_h40", 10},
+                                           cart_case{"vdp_interlace", 10}),
                          [](const ::testing::TestParamInfo<cart_case>& info) { return std::string(info.param.name); });
 
 uint16_t word_at(const std::vector<uint8_t>& mem, size_t at) {

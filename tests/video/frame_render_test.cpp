@@ -25,8 +25,8 @@ protected:
         }
     }
     static void put_word(uint32_t a, uint32_t w) {
-        vdp_state.vram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-        vdp_state.vram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
+        vdp_vram_store(a, static_cast<uint8_t>(w >> 8));   // through the store: the sprite cache follows
+        vdp_vram_store(a + 1, static_cast<uint8_t>(w));
     }
     static void solid(uint32_t index, int colour) {
         std::memset(vdp_state.vram + index * 32, colour * 0x11, 32);
@@ -34,8 +34,8 @@ protected:
     static void sprite(int i, int x, uint32_t yword, int w, int h, uint32_t name, int link) {
         uint32_t e = kSprites + i * 8;
         put_word(e, yword);
-        vdp_state.vram[e + 2] = static_cast<uint8_t>(((w - 1) << 2) | (h - 1));
-        vdp_state.vram[e + 3] = static_cast<uint8_t>(link);
+        vdp_vram_store(e + 2, static_cast<uint8_t>(((w - 1) << 2) | (h - 1)));
+        vdp_vram_store(e + 3, static_cast<uint8_t>(link));
         put_word(e + 4, name);
         put_word(e + 6, static_cast<uint32_t>(x + 128));
     }

@@ -11,6 +11,7 @@
 #include "memory/mem68k.h"
 #include "present/present.h"
 #include <array>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -63,6 +64,7 @@ bool operators_exclusive(const uint8_t* fb, size_t size) {
 }
 
 TEST_F(GarbageTest, RandomTrafficStaysInsideTheBuffers) {
+    std::memset(frame_buffer, 0, sizeof frame_buffer);   // other tests leave marker bytes in rows not redrawn here
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         for (size_t i = 0; i < 0x1000; ++i) image[i] = static_cast<uint8_t>(rng());

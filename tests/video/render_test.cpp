@@ -34,8 +34,8 @@ protected:
         vdp_state.vdp_regs[index] = static_cast<uint8_t>(value);
     }
     static void put_word(uint32_t a, uint32_t w) {
-        vdp_state.vram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-        vdp_state.vram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
+        vdp_vram_store(a, static_cast<uint8_t>(w >> 8));   // through the store: the sprite cache follows
+        vdp_vram_store(a + 1, static_cast<uint8_t>(w));
     }
     // Pattern `index` of `rows` rows, every pixel of row r given by colour(r, x).
     template <typename F>
@@ -59,8 +59,8 @@ protected:
     static void sprite(int i, int x, int y, int w, int h, uint32_t name, int link) {
         uint32_t e = kSprites + i * 8;
         put_word(e, static_cast<uint32_t>(y + 128));
-        vdp_state.vram[e + 2] = static_cast<uint8_t>(((w - 1) << 2) | (h - 1));
-        vdp_state.vram[e + 3] = static_cast<uint8_t>(link);
+        vdp_vram_store(e + 2, static_cast<uint8_t>(((w - 1) << 2) | (h - 1)));
+        vdp_vram_store(e + 3, static_cast<uint8_t>(link));
         put_word(e + 4, name);
         put_word(e + 6, static_cast<uint32_t>(x + 128));
     }
@@ -252,23 +252,52 @@ TEST_F(RenderTest, SpriteClippingAtTheEdges) {
 
 TEST_F(RenderTest, MaskingSpriteAtXMinus128) {
     solid(10, 1);
-    // First on the line: hides every sprite of the line.
+    // First on the line: masks nothing.
     sprite(0, -128, 0, 1, 1, 0x000A, 1);
     sprite(1, 50, 0, 1, 1, 0x000A, 2);
     sprite(2, 60, 0, 1, 1, 0x000A, 0);
-    vdp_render_line(0);
-    EXPECT_EQ(count(0, 1), 0);
+    vdp_render_line(1);
+    EXPECT_EQ(count(1, 1), 16);
     // Third on the line: the first two are drawn, the rest not.
     sprite(0, 50, 0, 1, 1, 0x000A, 1);
     sprite(1, 60, 0, 1, 1, 0x000A, 2);
     sprite(2, -128, 0, 1, 1, 0x000A, 3);
     sprite(3, 70, 0, 1, 1, 0x000A, 0);
-    vdp_render_line(0);
-    EXPECT_EQ(count(0, 1), 16);
-    EXPECT_EQ(row(0)[70], 0x3F);
+    vdp_render_line(1);
+    EXPECT_EQ(count(1, 1), 16);
+    EXPECT_EQ(row(1)[70], 0x3F);
+    // After other mask sprites only, a mask is still first: nothing masked.
+    sprite(0, -128, 0, 1, 1, 0x000A, 1);
+    sprite(1, -128, 0, 1, 1, 0x000A, 2);
+    sprite(2, 60, 0, 1, 1, 0x000A, 0);
+    vdp_render_line(1);
+    EXPECT_EQ(count(1, 1), 8);
     // A masking sprite not on this line masks nothing.
-    vdp_render_line(100);
-    EXPECT_EQ(count(100, 1), 0);
+    sprite(0, -128, 100, 1, 1, 0x000A, 1);
+    sprite(1, 50, 0, 1, 1, 0x000A, 0);
+    vdp_render_line(2);
+    EXPECT_EQ(count(2, 1), 8);
+}
+
+TEST_F(RenderTest, MaskFirstOnTheLineAfterALineOutOfPixels) {
+    solid(10, 1);
+    set(12, 0x00);   // 32 cells: 256 sprite pixels a line
+    // Lines 0-7: nine 4-cell sprites need 288 pixels; lines 8-15: a mask
+    // sprite first, then a sprite at x 100.
+    for (int i = 0; i < 9; ++i) sprite(i, 20 * i, 0, 4, 1, 0x000A, i + 1);
+    sprite(9, -128, 8, 1, 1, 0x000A, 10);
+    sprite(10, 100, 8, 1, 1, 0x000A, 0);
+    vdp_render_line(7);   // runs out of pixels
+    vdp_render_line(8);
+    EXPECT_EQ(count(8, 1), 0) << "the mask works after a line out of pixels";
+    vdp_render_line(9);   // line 8 had pixels to spare
+    EXPECT_EQ(count(9, 1), 8);
+    // Line 0 follows the blanking, never a line out of pixels.
+    vdp_render_line(7);
+    sprite(0, -128, 0, 1, 1, 0x000A, 1);
+    sprite(1, 100, 0, 1, 1, 0x000A, 0);
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[100], 1);
 }
 
 TEST_F(RenderTest, SpritesPerLineLimit) {
@@ -298,51 +327,131 @@ TEST_F(RenderTest, SpriteCellBudget) {
     EXPECT_EQ(row(0)[200], 0x3F);
 }
 
-TEST_F(RenderTest, SpriteListStopsAfter255Visits) {
+TEST_F(RenderTest, SpriteListEndsWithTheTable) {
     solid(10, 1);
     sprite(0, 0, 50, 1, 1, 0x000A, 1);
     sprite(1, 0, 50, 1, 1, 0x000A, 1);   // links to itself
     vdp_render_line(0);                  // not on the line: the walk ends by its count
     EXPECT_EQ(count(0, 1), 0);
+    // A link past the table's 64 entries (32 cells) or 80 (40 cells) ends the list.
+    sprite(0, 0, 50, 1, 1, 0x000A, 70);
+    sprite(70, 40, 0, 1, 1, 0x000A, 0);
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[40], 1);
+    set(12, 0x00);
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[40], 0x3F);
 }
 
-TEST_F(RenderTest, CollisionWithinOnePriorityPass) {
+TEST_F(RenderTest, LineSelectionReadsTheAttributeCache) {
+    solid(10, 1);
+    sprite(0, 40, 0, 1, 1, 0x000A, 0);
+    // A copy of the table elsewhere with the sprite at y 50: moving the base
+    // there does not reload y, size and link; x and name come from VRAM.
+    const uint32_t other = 0xF000;
+    const uint8_t entry[8] = {0, 128 + 50, 0, 0, 0, 0x0A, 0, 128 + 80};
+    std::memcpy(vdp_state.vram + other, entry, 8);   // not through the store
+    set(5, other / 512);
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[80], 1) << "y from the cache, x from the new table";
+    vdp_render_line(50);
+    EXPECT_EQ(count(50, 1), 0);
+    // A write into the table at its new base updates the cache.
+    command(1, other);
+    vdp_write_data_word(128 + 50);
+    vdp_render_line(50);
+    EXPECT_EQ(row(50)[80], 1);
+    // So does a fill over it.
+    reg(15, 1);
+    reg(19, 2);
+    reg(20, 0);
+    reg(23, 0x80);
+    command(33, other);
+    vdp_write_data_word(0x0000);
+    vdp_render_line(0);
+    vdp_render_line(50);
+    EXPECT_EQ(count(0, 1), 0);   // y word 0: above the screen
+    EXPECT_EQ(count(50, 1), 0);
+}
+
+TEST_F(RenderTest, CollisionOfAnyTwoSpritePixels) {
     solid(10, 1);
     sprite(0, 10, 0, 1, 1, 0x000A, 1);
     sprite(1, 14, 0, 1, 1, 0x000A, 0);
     vdp_render_line(0);
     EXPECT_EQ(vdp_state.collision, 1);
     vdp_state.collision = 0;
-    sprite(1, 14, 0, 1, 1, 0x800A, 0);   // one low, one high: separate passes
+    sprite(1, 14, 0, 1, 1, 0x800A, 0);   // one low, one high
     vdp_render_line(0);
-    EXPECT_EQ(vdp_state.collision, 0);
+    EXPECT_EQ(vdp_state.collision, 1);
+    vdp_state.collision = 0;
     sprite(1, 18, 0, 1, 1, 0x000A, 0);   // side by side
     vdp_render_line(0);
     EXPECT_EQ(vdp_state.collision, 0);
+}
+
+TEST_F(RenderTest, FirstSpriteInTheListWinsWhateverItsPriority) {
+    solid(1, 1);
+    solid(10, 2);
+    solid(11, 3);
+    fill_plane(kPlaneB, 64, 32, 0x8001);   // plane B high priority
+    sprite(0, 0, 0, 1, 1, 0x000A, 1);      // low, first in the list
+    sprite(1, 4, 0, 1, 1, 0x800B, 0);      // high, overlapping its right half
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[0], 1);    // the low sprite is under plane B
+    EXPECT_EQ(row(0)[4], 1);    // ... and hides the high sprite there too
+    EXPECT_EQ(row(0)[8], 3);    // the high sprite where it is alone
 }
 
 TEST_F(RenderTest, ShadowHighlight) {
     solid(1, 1);
     solid(10, 15);
     solid(11, 14);
+    solid(12, 5);
     set(12, 0x89);
     fill_plane(kPlaneB, 64, 32, 0x0001);
     for (int c = 0; c < 4; ++c) cell(kPlaneA, 64, c, 0, 0x8001 | (1 << 13));   // high priority, palette 1
+    cell(kPlaneA, 64, 6, 0, 0x8000);                 // high priority, transparent
     sprite(0, 0, 0, 1, 1, 0x800A | (3 << 13), 1);    // shadow operator over a priority-1 pixel
     sprite(1, 8, 0, 1, 1, 0x800B | (3 << 13), 2);    // highlight operator
-    sprite(2, 40, 0, 1, 1, 0x800A | (3 << 13), 0);   // shadow over an already shadowed pixel
+    sprite(2, 40, 0, 1, 1, 0x800A | (3 << 13), 3);   // shadow over a shadowed pixel
+    sprite(3, 64, 0, 1, 1, 0x000B | (3 << 13), 4);   // low highlight over a shadowed pixel
+    sprite(4, 72, 0, 1, 1, 0x000B | (1 << 13), 5);   // low, palette 1 colour 14
+    sprite(5, 80, 0, 1, 1, 0x000C, 6);               // low, colour 5
+    sprite(6, 88, 0, 1, 1, 0x800C, 7);               // high, colour 5
+    sprite(7, 96, 0, 1, 1, 0x000C, 8);               // low colour 5 over ...
+    sprite(8, 96, 0, 1, 1, 0x800A | (3 << 13), 0);   // ... a later operator: hidden
     vdp_render_line(0);
     EXPECT_EQ(row(0)[0], 0x80 | 0x11);
     EXPECT_EQ(row(0)[8], 0x40 | 0x11);
-    EXPECT_EQ(row(0)[16], 0x11);          // high-priority plane, unshadowed
-    EXPECT_EQ(row(0)[40], 0x80 | 0x01);   // low plane B, shadowed by the pass
-    EXPECT_EQ(row(0)[100], 0x81);
+    EXPECT_EQ(row(0)[16], 0x11);          // high-priority plane, normal
+    EXPECT_EQ(row(0)[40], 0x80 | 0x01);   // low plane B, shadowed
+    EXPECT_EQ(row(0)[48], 0x01);          // under a transparent high-priority tile: normal
+    EXPECT_EQ(row(0)[64], 0x01);          // highlight lifts a shadowed pixel to normal
+    EXPECT_EQ(row(0)[72], 0x1E);          // colour 14 is never shadowed
+    EXPECT_EQ(row(0)[80], 0x80 | 0x05);   // a low sprite over low planes is shadowed
+    EXPECT_EQ(row(0)[88], 0x05);          // a high sprite is normal
+    EXPECT_EQ(row(0)[96], 0x80 | 0x05);
+    EXPECT_EQ(row(0)[120], 0x81);
     // Without the mode bit the operators are plain colours.
     set(12, 0x81);
     vdp_render_line(0);
     EXPECT_EQ(row(0)[0], 0x3F);
     EXPECT_EQ(row(0)[8], 0x3E);
-    EXPECT_EQ(row(0)[100], 0x01);
+    EXPECT_EQ(row(0)[120], 0x01);
+}
+
+TEST_F(RenderTest, WindowReplacesPlaneAInItsColumns) {
+    solid(1, 1);
+    solid(2, 2);
+    fill_plane(kPlaneA, 64, 32, 0x8001);   // plane A high priority
+    set(17, 0x02);                         // window over cell columns 0-3
+    for (int c = 0; c < 4; ++c) cell(kWindow, 64, c, 0, 0x0002);   // low priority
+    cell(kWindow, 64, 3, 0, 0x0000);       // transparent: the plane B/background below
+    vdp_render_line(0);
+    EXPECT_EQ(row(0)[0], 2);
+    EXPECT_EQ(row(0)[24], 0x3F);
+    EXPECT_EQ(row(0)[32], 1);
 }
 
 TEST_F(RenderTest, DoubleResolutionField) {
@@ -351,23 +460,21 @@ TEST_F(RenderTest, DoubleResolutionField) {
     fill_plane(kPlaneA, 64, 32, 0x0001);
     set(12, 0x87);
     vdp_state.vdp_regs[12] = 0x87;
-    vdp_render_line(3);   // field line 6
-    EXPECT_EQ(row(3)[0], 7);
+    vdp_render_line(3);   // field line 6, in row 6
+    EXPECT_EQ(row(6)[0], 7);
     vdp_state.odd_frame = 1;
     vdp_render_line(3);   // field line 7
-    EXPECT_EQ(row(3)[0], 8);
+    EXPECT_EQ(row(7)[0], 8);
+    EXPECT_EQ(row(6)[0], 7);   // the other field is kept
     vdp_render_line(223); // field line 447: pattern row 15 of name-table row 27
-    EXPECT_EQ(row(223)[0], 1);
-    EXPECT_EQ(row(224)[0], 0xEE);   // nothing beyond the line's own row
+    EXPECT_EQ(row(447)[0], 1);
+    EXPECT_EQ(row(448)[0], 0xEE);   // nothing beyond the line's own row
     // Double-resolution sprites: y = (word & 0x3FF) - 256, height doubled.
     pattern(20, [](int r, int) { return r < 8 ? 2 : 3; }, 16);
+    sprite(0, 100, 7, 1, 1, 20, 0);
     put_word(kSprites, 256 + 7);
-    vdp_state.vram[kSprites + 2] = 0;
-    vdp_state.vram[kSprites + 3] = 0;
-    put_word(kSprites + 4, 20);
-    put_word(kSprites + 6, 128 + 100);
     vdp_render_line(10);   // field line 21: sprite row 14
-    EXPECT_EQ(row(10)[100], 3);
+    EXPECT_EQ(row(21)[100], 3);
 }
 
 TEST_F(RenderTest, DoubleResolutionIsChosenByTheLiveRegister) {
@@ -376,7 +483,7 @@ TEST_F(RenderTest, DoubleResolutionIsChosenByTheLiveRegister) {
     set(12, 0x81);
     vdp_state.vdp_regs[12] = 0x87;   // live register: double resolution
     vdp_render_line(3);
-    EXPECT_EQ(row(3)[0], 7);
+    EXPECT_EQ(row(6)[0], 7);
 }
 
 TEST_F(RenderTest, NothingDrawnInWholeFrameMode) {

@@ -50,16 +50,17 @@ protected:
 
 // ---- Catch-up -------------------------------------------------------------------
 
-TEST_F(Z80Bus, AfterResetTheZ80IsStoppedAndTimePassesWithoutIt) {
+TEST_F(Z80Bus, AfterResetTheZ80IsHeldInResetAndTimePassesWithoutIt) {
     put(0, {0x3E, 0x12, 0x76});   // LD A,0x12; HALT
+    EXPECT_EQ(z80_reset_held, 1u);
+    EXPECT_EQ(z80_running, 1u);    // the bus is not requested
     cpu68k_clocks = 1000;
     cpuz80_sync();
     EXPECT_EQ(z80_sync_clock, 7000);   // master clocks
     EXPECT_EQ(context().pc, 0);
     EXPECT_EQ(context().cycles_total, 0u);
 
-    cpuz80_bus_release();          // catches up first (nothing), then runs
-    EXPECT_EQ(z80_running, 1u);
+    cpuz80_reset_release();        // catches up first (nothing), then runs
     cpu68k_clocks = 1100;
     cpuz80_sync();
     EXPECT_EQ(context().pc, 3);    // from address 0
@@ -68,29 +69,23 @@ TEST_F(Z80Bus, AfterResetTheZ80IsStoppedAndTimePassesWithoutIt) {
 
 struct budget_case {
     uint32_t d;        // 68000 cycles
-    uint32_t budget;   // Z80 cycles: d * 7 / 15
+    uint32_t ran;      // NOPs of 4 until the budget d * 7 / 15 is overrun
 };
 
-TEST_F(Z80Bus, BudgetIsSevenFifteenthsOfThe68000CyclesWithTheRemainderCarried) {
-    // A halted Z80 counts its whole budget, which shows it exactly.
-    const budget_case cases[] = {{488, 227}, {15, 7}, {1000, 466}, {3, 1}};
+TEST_F(Z80Bus, BudgetIsSevenFifteenthsOfThe68000Cycles) {
+    const budget_case cases[] = {{488, 228}, {478, 224}, {15, 8}, {1000, 468}, {3, 4}};
     for (const budget_case& c : cases) {
         SCOPED_TRACE(c.d);
         SetUp();
-        put(0, {0x76});
         release();
         cpu68k_clocks = 0;
         cpuz80_sync();
         const uint32_t before = context().cycles_total;
         cpu68k_clocks = c.d;
         cpuz80_sync();
-        EXPECT_EQ(context().cycles_total - before, c.budget);
-        EXPECT_EQ(z80_sync_clock, static_cast<int32_t>(c.budget * 15));   // the rest of a cycle waits
+        EXPECT_EQ(context().cycles_total - before, c.ran);
+        EXPECT_EQ(z80_sync_clock, static_cast<int32_t>(c.ran * 15));   // what ran, in master clocks
     }
-    // 1000 cycles left 10 master clocks over; one more 68000 cycle makes 17: one Z80 cycle.
-    cpu68k_clocks = 1001;
-    cpuz80_sync();
-    EXPECT_EQ(z80_sync_clock, 467 * 15);
 }
 
 TEST_F(Z80Bus, AnInstructionLongerThanTheBudgetPushesTheSyncPointAhead) {
@@ -127,13 +122,13 @@ TEST_F(Z80Bus, OverrunMovesTheSyncPointByWhatRan) {
 TEST_F(Z80Bus, BusRequestCatchesUpThenStops) {
     put(0, {0x76});
     release();
-    cpu68k_clocks = 450;
+    cpu68k_clocks = 450;               // a budget of 210: HALT, then 52 NOPs
     cpuz80_bus_request();
     EXPECT_EQ(z80_running, 0u);
-    EXPECT_EQ(context().cycles_total, 210u);
+    EXPECT_EQ(context().cycles_total, 212u);
     cpu68k_clocks = 900;
     cpuz80_sync();
-    EXPECT_EQ(context().cycles_total, 210u);
+    EXPECT_EQ(context().cycles_total, 212u);
     EXPECT_EQ(z80_sync_clock, 6300);
 }
 
@@ -155,6 +150,14 @@ TEST_F(Z80Bus, ResetAssertResetsRegistersAndHoldsTheZ80) {
     cpu68k_clocks = 300;
     cpuz80_sync();
     EXPECT_EQ(context().pc, 2);
+
+    // The line catches the Z80 up before it resets it.
+    SetUp();
+    put(0, {0x3E, 0x12, 0x32, 0x00, 0x01, 0x18, 0xFE});   // LD A,0x12; LD (0x100),A; JR $
+    release();
+    cpu68k_clocks = 100;
+    cpuz80_reset_assert();
+    EXPECT_EQ(z80_ram[0x100], 0x12);
 }
 
 TEST_F(Z80Bus, NineBankWritesSetBitsFifteenToTwentyThree) {
@@ -165,6 +168,7 @@ TEST_F(Z80Bus, NineBankWritesSetBitsFifteenToTwentyThree) {
 }
 
 TEST_F(Z80Bus, FrameInterruptIgnoresTheBusButNotTheResetLine) {
+    release();
     z80_context c = context();
     c.iff = 3;
     c.sp = 0x1000;
@@ -173,16 +177,24 @@ TEST_F(Z80Bus, FrameInterruptIgnoresTheBusButNotTheResetLine) {
     cpuz80_frame_interrupt();
     EXPECT_EQ(context().int_pending, 0);
     cpuz80_reset_release();
-    cpuz80_frame_interrupt();              // bus still held: latched all the same
+    cpuz80_bus_request();
+    cpuz80_frame_interrupt();              // bus held: latched all the same
     EXPECT_EQ(context().int_pending, 1);
 
-    SetUp();
-    c = context();
-    c.iff = 3;
-    c.sp = 0x1000;
-    z80_set_context(&c);
-    cpuz80_frame_interrupt();
-    EXPECT_EQ(context().pc, 0x38);
+    // Mode 1 goes to 0x38; mode 2 reads its vector at I * 256 + 0xFF.
+    for (uint32_t im : {1u, 2u}) {
+        SetUp();
+        release();
+        put(0x10FF, {0x34, 0x12});
+        c = context();
+        c.iff = 3;
+        c.sp = 0x1000;
+        c.im = im;
+        c.i = 0x10;
+        z80_set_context(&c);
+        cpuz80_frame_interrupt();
+        EXPECT_EQ(context().pc, im == 1 ? 0x38 : 0x1234);
+    }
 }
 
 TEST_F(Z80Bus, PortsReadZero) {
@@ -196,15 +208,44 @@ TEST_F(Z80Bus, PortsReadZero) {
 
 // ---- The 68000 side: control and bank ports through the 68000 map -----------
 
+struct busreq_step {
+    const char* what;
+    uint32_t address;      // 0: only read
+    uint32_t value;
+    bool word;
+    uint32_t want_word;    // BUSREQ read as a word
+};
+
+// Bit 8 of BUSREQ reads 0 only while the 68000 holds the Z80's bus: requested,
+// and the Z80 out of reset. The usual loading sequence, step by step.
+TEST_F(Z80Bus, BusRequestBitThroughRequestReleaseAndReset) {
+    const busreq_step steps[] = {
+        {"power-on: held in reset, not requested", 0, 0, true, 0x0100},
+        {"assert reset", 0xA11200, 0x0000, true, 0x0100},
+        {"request while in reset: not granted", 0xA11100, 0x0100, true, 0x0100},
+        {"release reset: granted", 0xA11200, 0x0100, true, 0x0000},
+        {"assert reset again", 0xA11200, 0x0000, true, 0x0100},
+        {"release the bus", 0xA11100, 0x0000, true, 0x0100},
+        {"release reset: the Z80 runs", 0xA11200, 0x0100, true, 0x0100},
+        {"request by byte", 0xA11100, 0x01, false, 0x0000},
+        {"any word with bit 8 requests", 0xA11100, 0x01FF, true, 0x0000},
+        {"a word without bit 8 releases", 0xA11100, 0x00FF, true, 0x0100},
+    };
+    for (const busreq_step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.address && s.word) mem68k_store_word(s.address, s.value);
+        else if (s.address) mem68k_store_byte(s.address, s.value);
+        EXPECT_EQ(mem68k_fetch_word(0xA11100), s.want_word);
+        EXPECT_EQ(mem68k_fetch_byte(0xA11100), s.want_word >> 8);
+    }
+}
+
 TEST_F(Z80Bus, ControlPortsDriveTheLines) {
     mem68k_store_word(0xA11100, 0x0100);
     EXPECT_EQ(z80_running, 0u);
-    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0u);
     EXPECT_TRUE(logged("Z80 stopped"));
-    mem68k_store_word(0xA11100, 0x0101);
+    mem68k_store_word(0xA11100, 0x0000);
     EXPECT_EQ(z80_running, 1u);
-    EXPECT_EQ(mem68k_fetch_word(0xA11100), 0x0100u);
-    EXPECT_EQ(mem68k_fetch_byte(0xA11100), 1u);
     mem68k_store_byte(0xA11100, 1);
     EXPECT_EQ(z80_running, 0u);
 

@@ -1,5 +1,6 @@
-// The Z80 core's slice mechanics, interrupts, block resumption, range lists
-// and the flag and cycle rules particular to this core.
+// The Z80 core's slice mechanics, interrupts, block resumption and range
+// lists, and the chip's state that spans instructions and slices (R, MEMPTR,
+// Q, the EI delay), which single-instruction vectors cannot show.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <initializer_list>
@@ -90,49 +91,78 @@ struct slice_case {
     const char* what;
     std::vector<uint8_t> program;
     int32_t budget;
-    uint32_t result;
     uint16_t pc;
     int32_t elapsed;
+    uint8_t r;
 };
 
-TEST_F(Z80Core, SliceEndsAndUnimplementedExits) {
+TEST_F(Z80Core, SliceEnds) {
     const slice_case cases[] = {
-        {"budget 0 runs one instruction", {0x00, 0x00}, 0, Z80_SLICE_DONE, 1, 4},
-        {"runs until the budget is negative", {0x00, 0x00, 0x00}, 7, Z80_SLICE_DONE, 2, 8},
-        {"HALT counts the whole budget", {0x00, 0x76}, 100, Z80_SLICE_DONE, 2, 100},
-        {"JR to itself stays on the JR", {0x00, 0x18, 0xFE}, 50, Z80_SLICE_DONE, 1, 50},
-        {"conditional JR to itself is an ordinary jump", {0x37, 0x38, 0xFE}, 20, Z80_SLICE_DONE, 1, 28},
-        {"DD 40 stops at the DD byte", {0x00, 0xDD, 0x40}, 100, 1, 1, 0},
-        {"ED 70 stops at the ED byte", {0xED, 0x70}, 100, 0, 0, 0},
-        {"ED 6B is not LD HL,(nn)", {0xED, 0x6B, 0, 0}, 100, 0, 0, 0},
-        {"DD CB d 00 stops at the DD byte", {0xDD, 0xCB, 0x05, 0x00}, 100, 0, 0, 0},
-        {"FD CB d 36 stops at the FD byte", {0xFD, 0xCB, 0x05, 0x36}, 100, 0, 0, 0},
+        {"budget 0 runs one instruction", {0x00, 0x00}, 0, 1, 4, 1},
+        {"runs until the budget is negative", {0x00, 0x00, 0x00}, 7, 2, 8, 2},
+        // NOP, HALT, then 92 cycles left: 24 NOPs of the halted chip.
+        {"HALT idles in NOPs", {0x00, 0x76}, 100, 2, 8 + 24 * 4, 2 + 24},
+        {"HALT with nothing left idles no further", {0x76}, 0, 1, 4, 1},
+        // NOP, then JR $ rounds of 12 until the budget is spent: 50-4 = 46 -> 4 rounds.
+        {"JR to itself runs whole rounds", {0x00, 0x18, 0xFE}, 50, 1, 4 + 4 * 12, 1 + 4},
+        {"conditional JR to itself", {0x37, 0x38, 0xFE}, 20, 1, 28, 3},
+        {"DD prefix before NOP", {0xDD, 0x00}, 0, 2, 8, 2},
+        {"DD CB d op counts two fetches", {0xDD, 0xCB, 0x01, 0x06}, 0, 4, 23, 2},
     };
     for (const slice_case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         for (size_t i = 0; i < c.program.size(); ++i) mem[i] = c.program[i];
-        EXPECT_EQ(z80_execute(c.budget), c.result);
+        EXPECT_EQ(z80_execute(c.budget), Z80_SLICE_DONE);
         EXPECT_EQ(get().pc, c.pc);
         EXPECT_EQ(z80_elapsed(1), c.elapsed);
+        EXPECT_EQ(get().r, c.r);
     }
 }
 
-TEST_F(Z80Core, HaltedAndFrozenCoresStayPut) {
+// The quick paths for HALT and JR $ must give what running the chip's
+// instruction stream one step at a time gives.
+TEST_F(Z80Core, HaltAndSelfJumpMatchSingleSteps) {
+    for (uint8_t op : {uint8_t{0x76}, uint8_t{0x18}}) {
+        for (int32_t budget : {0, 3, 4, 11, 12, 13, 95, 200}) {
+            SCOPED_TRACE(testing::Message() << std::hex << int{op} << std::dec << " budget " << budget);
+            SetUp();
+            put(0, {op, 0xFE});
+            z80_execute(budget);
+            z80_context fast = get();
+            int32_t ran = z80_elapsed(1);
+            // One slice of budget 0 per step, as long as the steps fit the budget.
+            SetUp();
+            put(0, {op, 0xFE});
+            int32_t steps = 0;
+            while (steps <= budget) {
+                z80_execute(0);
+                steps += z80_elapsed(1);
+            }
+            z80_context slow = get();
+            EXPECT_EQ(ran, steps);
+            EXPECT_EQ(fast.r, slow.r);
+            EXPECT_EQ(fast.pc, slow.pc);
+            EXPECT_EQ(fast.halted, slow.halted);
+            EXPECT_EQ(fast.wz, slow.wz);
+        }
+    }
+}
+
+TEST_F(Z80Core, HaltedCoreRunsNopsAndIgnoresRequestsWithInterruptsOff) {
     put(0, {0x76});
-    z80_execute(10);
-    EXPECT_EQ(get().halted, 1u);
+    z80_execute(0);
+    ASSERT_EQ(get().halted, 1u);
     z80_elapsed(1);
     EXPECT_EQ(z80_execute(33), Z80_SLICE_DONE);
-    EXPECT_EQ(z80_elapsed(1), 33);
+    EXPECT_EQ(z80_elapsed(1), 36);          // 9 NOPs
+    EXPECT_EQ(get().r, 1 + 9);
     EXPECT_EQ(get().pc, 1);
-
-    SetUp();
-    put(0, {0x00, 0xDD, 0x00});
-    EXPECT_EQ(z80_execute(100), 1u);
-    EXPECT_EQ(z80_execute(100), 1u);
-    EXPECT_EQ(get().halted, 0u);
-    EXPECT_EQ(get().cycles_total, 0u);
+    EXPECT_EQ(z80_interrupt(0xFF), -1);     // DI; HALT: the chip stays halted
+    z80_execute(10);
+    EXPECT_EQ(get().halted, 1u);
+    EXPECT_EQ(get().pc, 1);
+    EXPECT_EQ(get().int_pending, 1);
 }
 
 TEST_F(Z80Core, ResetKeepsLatchCountersAndLists) {
@@ -149,147 +179,240 @@ TEST_F(Z80Core, ResetKeepsLatchCountersAndLists) {
     EXPECT_EQ(c.ix, 0xFFFF);
     EXPECT_EQ(c.iy, 0xFFFF);
     EXPECT_EQ(c.pc, 0);
+    EXPECT_EQ(c.r, 0);
     EXPECT_EQ(c.int_target, 0x0038);
     EXPECT_EQ(c.nmi_target, 0x0066);
+}
+
+// Opcodes that no vector covers: the ED no-ops and prefix chains.
+TEST_F(Z80Core, EdNoOpsAndPrefixChains) {
+    for (uint8_t op : {0x00, 0x3F, 0x77, 0x7F, 0x80, 0xA4, 0xA7, 0xBC, 0xC0, 0xED, 0xFF}) {
+        SCOPED_TRACE(testing::Message() << "ED " << std::hex << int{op});
+        SetUp();
+        put(0, {0xED, op});
+        edit([](z80_context& c) { c.af = 0x12D7; c.bc = 0x3456; c.hl = 0x789A; c.q = 0xD7; });
+        z80_execute(0);
+        z80_context c = get();
+        EXPECT_EQ(c.pc, 2);
+        EXPECT_EQ(z80_elapsed(1), 8);
+        EXPECT_EQ(c.r, 2);
+        EXPECT_EQ(c.af, 0x12D7);
+        EXPECT_EQ(c.bc, 0x3456);
+        EXPECT_EQ(c.hl, 0x789A);
+        EXPECT_EQ(c.q, 0);
+    }
+
+    // FD DD 21 nn nn: the FD is a step of its own; LD IX,nn follows.
+    SetUp();
+    put(0, {0xFD, 0xDD, 0x21, 0x34, 0x12});
+    edit([](z80_context& c) { c.iff = 3; c.sp = 0x9000; });
+    z80_execute(0);
+    EXPECT_EQ(get().pc, 1);
+    EXPECT_EQ(z80_elapsed(1), 4);
+    EXPECT_EQ(get().r, 1);
+    EXPECT_EQ(z80_interrupt(0xFF), -1);     // not between a prefix and its instruction
+    z80_execute(0);
+    z80_context c = get();
+    EXPECT_EQ(c.ix, 0x1234);
+    EXPECT_EQ(c.iy, 0xFFFF);
+    EXPECT_EQ(c.pc, 0x38);                   // taken right after it
+    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 5);
+    EXPECT_EQ(z80_elapsed(1), 14 + 13);
+    EXPECT_EQ(c.r, 1 + 2 + 1);
+
+    // DD ED 44: the DD is ignored in front of an ED instruction.
+    SetUp();
+    put(0, {0xDD, 0xED, 0x44});
+    edit([](z80_context& c) { c.af = 0x0100; });
+    z80_execute(0);
+    EXPECT_EQ(get().af >> 8, 0xFF);
+    EXPECT_EQ(get().pc, 3);
+    EXPECT_EQ(z80_elapsed(1), 12);
+    EXPECT_EQ(get().r, 3);
 }
 
 // ---- Interrupts ----------------------------------------------------------------
 
 struct mode_case {
     uint32_t im;
-    uint8_t i;
-    uint8_t vector;
     uint16_t target;
     int32_t cost;
 };
 
-TEST_F(Z80Core, AcceptanceByModeBetweenSlices) {
+TEST_F(Z80Core, AcceptanceByModeWithTheBusAt0xFF) {
     const mode_case cases[] = {
-        {0, 0, 0xFF, 0x0038, 13},
-        {1, 0, 0xFF, 0x0038, 11},
-        {2, 0x12, 0x35, 0xBEEF, 11},
+        {0, 0x0038, 13},     // RST 38h from the data bus
+        {1, 0x0038, 13},
+        {2, 0xBEEF, 19},     // the word at I * 256 + 0xFF
     };
     for (const mode_case& m : cases) {
         SCOPED_TRACE(m.im);
         SetUp();
-        put(0x1235, {0xEF, 0xBE});
-        edit([&](z80_context& c) { c.iff = 3; c.im = m.im; c.i = m.i; c.pc = 0x4321; c.sp = 0x8000; c.halted = 1; });
-        EXPECT_EQ(z80_interrupt(m.vector), 0);
+        put(0x12FF, {0xEF, 0xBE});
+        edit([&](z80_context& c) { c.iff = 3; c.im = m.im; c.i = 0x12; c.pc = 0x4321; c.sp = 0x8000; c.r = 0x7F; });
+        EXPECT_EQ(z80_interrupt(0xFF), 0);
         z80_context c = get();
         EXPECT_EQ(c.pc, m.target);
+        EXPECT_EQ(c.wz, m.target);
         EXPECT_EQ(c.iff, 0u);
-        EXPECT_EQ(c.halted, 0u);
+        EXPECT_EQ(c.r, 0x00);               // the acknowledge is a fetch; bit 7 stays
         EXPECT_EQ(c.sp, 0x7FFE);
         EXPECT_EQ(mem[0x7FFE], 0x21);
         EXPECT_EQ(mem[0x7FFF], 0x43);
         EXPECT_EQ(z80_elapsed(1), m.cost);
-        EXPECT_EQ(c.cycles_total, static_cast<uint32_t>(m.cost));
     }
 }
 
-TEST_F(Z80Core, ImOneSetsTheTargetOthersOnlyTheMode) {
-    edit([](z80_context& c) { c.int_target = 0x1234; });
-    put(0, {0xED, 0x5E, 0xED, 0x46});
-    z80_execute(8);
-    EXPECT_EQ(get().im, 0u);
-    EXPECT_EQ(get().int_target, 0x1234);
-    put(4, {0xED, 0x56});
-    z80_execute(0);
-    EXPECT_EQ(get().im, 1u);
-    EXPECT_EQ(get().int_target, 0x0038);
-}
-
-TEST_F(Z80Core, LatchedRequestWaitsForIffAndEndsHalt) {
-    put(0, {0x76});
-    z80_execute(0);
-    ASSERT_EQ(get().halted, 1u);
-    EXPECT_EQ(z80_interrupt(0x10), -1);
-    EXPECT_EQ(get().int_pending, 1);
-    EXPECT_EQ(get().halted, 0u);
-    // IFF1 is still 0: the next slice runs on after the HALT, latch kept.
-    put(1, {0x00, 0xFB, 0x00, 0x00, 0x00});
-    put(0x38, {0x00});
-    z80_execute(0);
-    EXPECT_EQ(get().pc, 2);
-    EXPECT_EQ(get().int_pending, 1);
-    // EI opens the window; the request is taken after the following NOP.
-    edit([](z80_context& c) { c.sp = 0x9000; });
-    z80_execute(20);
-    z80_context c = get();
-    EXPECT_EQ(c.int_pending, 0);
-    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 4);   // after EI and one NOP
-    EXPECT_GE(c.pc, 0x38);
-}
-
-TEST_F(Z80Core, EiWindowThatExhaustsTheBudgetDefersToTheNextSlice) {
-    put(0, {0xFB, 0x00, 0x00});
-    put(0x38, {0x00});
-    edit([](z80_context& c) { c.sp = 0x9000; });
-    z80_interrupt(0);                 // latched while IFF1 = 0
-    EXPECT_EQ(z80_execute(4), Z80_SLICE_DONE);
-    EXPECT_EQ(get().pc, 2);           // EI and exactly one more instruction
-    EXPECT_EQ(get().int_pending, 1);
-    EXPECT_EQ(z80_elapsed(1), 8);
-    z80_execute(0);                   // accepted at the slice start, then one NOP
-    EXPECT_EQ(get().pc, 0x39);
-    EXPECT_EQ(mem[0x8FFE], 2);
-    EXPECT_EQ(z80_elapsed(1), 13 + 4);
-}
-
-TEST_F(Z80Core, EiHaltWithAndWithoutALatchedRequest) {
+TEST_F(Z80Core, HaltedCoreResumesAfterTheHaltOnAnInterrupt) {
     put(0, {0xFB, 0x76});
-    put(0x38, {0x00, 0x00, 0x00});
+    put(0x38, {0x00});
     edit([](z80_context& c) { c.sp = 0x9000; c.im = 1; });
     z80_execute(100);
     EXPECT_EQ(get().halted, 1u);
-    EXPECT_EQ(get().pc, 2);
-    EXPECT_EQ(z80_elapsed(1), 100);
+    EXPECT_EQ(z80_interrupt(0xFF), 0);
+    EXPECT_EQ(get().halted, 0u);
+    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 2);   // the address after HALT
+    EXPECT_EQ(get().pc, 0x38);
+}
 
+TEST_F(Z80Core, EiDelaysAcceptanceByOneInstructionAcrossSlices) {
+    put(0, {0xFB, 0x00, 0x00});
+    put(0x38, {0x00});
+    edit([](z80_context& c) { c.sp = 0x9000; c.im = 1; });
+    z80_execute(0);                   // EI alone: the slice is spent
+    EXPECT_EQ(get().pc, 1);
+    EXPECT_EQ(get().ei_delay, 1);
+    EXPECT_EQ(z80_interrupt(0xFF), -1);
+    z80_execute(0);                   // one NOP, then the latched request
+    EXPECT_EQ(get().pc, 0x38);
+    EXPECT_EQ(mem[0x8FFE], 2);
+    EXPECT_EQ(z80_elapsed(1), 4 + 4 + 13);
+
+    // A run of EIs keeps blocking; the request comes after the first other instruction.
     SetUp();
+    put(0, {0xFB, 0xFB, 0xFB, 0x00, 0x00});
+    put(0x38, {0x00});
+    edit([](z80_context& c) { c.sp = 0x9000; c.im = 1; });
+    z80_interrupt(0xFF);              // latched while IFF1 = 0
+    z80_execute(100);
+    EXPECT_EQ(mem[0x8FFE], 4);
+    EXPECT_EQ(get().int_pending, 0);
+}
+
+TEST_F(Z80Core, EiHaltWithALatchedRequestTakesItAfterTheHalt) {
     put(0, {0xFB, 0x76});
     put(0x38, {0x00, 0x00, 0x00});
     edit([](z80_context& c) { c.sp = 0x9000; c.im = 1; });
-    z80_interrupt(0);
+    z80_interrupt(0xFF);
     z80_execute(100);
     z80_context c = get();
     EXPECT_EQ(c.halted, 0u);
-    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 2);   // the address after HALT
+    EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 2);
     EXPECT_GT(c.pc, 0x38);
-    EXPECT_GE(z80_elapsed(1), 100);
 }
 
-TEST_F(Z80Core, NmiAndRetnRestoreIff1) {
-    put(0x66, {0xED, 0x45});
-    edit([](z80_context& c) { c.iff = 3; c.pc = 0x1234; c.sp = 0x9000; c.halted = 1; });
-    EXPECT_EQ(z80_nmi(), 0);
-    z80_context c = get();
-    EXPECT_EQ(c.pc, 0x66);
-    EXPECT_EQ(c.iff, 2u);
-    EXPECT_EQ(c.halted, 0u);
-    EXPECT_EQ(z80_elapsed(1), 11);
-    z80_execute(0);
-    EXPECT_EQ(get().pc, 0x1234);
-    EXPECT_EQ(get().iff, 3u);
+TEST_F(Z80Core, InterruptRightAfterLdAIClearsPV) {
+    for (bool nop_between : {false, true}) {
+        SCOPED_TRACE(nop_between);
+        SetUp();
+        put(0, {0xED, 0x57, 0x00});
+        edit([](z80_context& c) { c.iff = 3; c.sp = 0x9000; c.im = 1; });
+        z80_execute(0);
+        EXPECT_EQ(get().af & Z80_FPV, Z80_FPV);   // IFF2
+        if (nop_between) z80_execute(0);
+        z80_interrupt(0xFF);
+        EXPECT_EQ(get().af & Z80_FPV, nop_between ? Z80_FPV : 0);
+    }
 }
 
-// ---- Block instructions, R and ranges ------------------------------------------
+TEST_F(Z80Core, RetiAndRetnRestoreIff1AndNmiKeepsIff2) {
+    for (uint8_t op : {uint8_t{0x4D}, uint8_t{0x45}, uint8_t{0x5D}}) {
+        SCOPED_TRACE(int{op});
+        SetUp();
+        put(0x66, {0xED, op});
+        edit([](z80_context& c) { c.iff = 3; c.pc = 0x1234; c.sp = 0x9000; });
+        EXPECT_EQ(z80_nmi(), 0);
+        EXPECT_EQ(get().pc, 0x66);
+        EXPECT_EQ(get().iff, 2u);
+        EXPECT_EQ(z80_elapsed(1), 11);
+        z80_execute(0);
+        EXPECT_EQ(get().pc, 0x1234);
+        EXPECT_EQ(get().iff, 3u);
+    }
+}
+
+// ---- State that spans instructions and slices ---------------------------------
+
+TEST_F(Z80Core, RCountsFetchesAndKeepsBit7) {
+    // LD A,0xFF; LD R,A; NOP; LD A,R
+    put(0, {0x3E, 0xFF, 0xED, 0x4F, 0x00, 0xED, 0x5F});
+    for (int i = 0; i < 4; ++i) z80_execute(0);   // one instruction per slice
+    EXPECT_EQ(get().af >> 8, 0x82);   // 0xFF, then 3 fetches: bits 0-6 wrap, bit 7 stays
+    EXPECT_EQ(get().r, 0x82);
+}
+
+struct sequence_case {
+    const char* what;
+    std::vector<uint8_t> code;
+    uint16_t af, hl;
+    int steps;
+    uint16_t want_af;
+};
+
+// MEMPTR and Q carry from one instruction to the next, also across slices.
+TEST_F(Z80Core, MemptrAndQCarryOver) {
+    const sequence_case cases[] = {
+        // LD A,(0x2800) leaves MEMPTR 0x2801: BIT 0,(HL) takes bits 5 and 3 from 0x28.
+        {"BIT n,(HL) after LD A,(nn)", {0x3A, 0x00, 0x28, 0xCB, 0x46}, 0x0000, 0x1000, 2, 0x007C},
+        // JP 0x0003 leaves MEMPTR 3: no bits 5 and 3.
+        {"BIT n,(HL) after JP", {0xC3, 0x03, 0x00, 0xCB, 0x46}, 0x0000, 0x1000, 2, 0x0054},
+        // OR A writes the flags: SCF takes bits 5 and 3 from A (0).
+        {"SCF after a flag-writing instruction", {0xB7, 0x37}, 0x0028, 0, 2, 0x0045},
+        // LD B,B leaves them: SCF takes A OR F.
+        {"SCF after LD", {0x40, 0x37}, 0x0028, 0, 2, 0x0029},
+        {"CCF after LD", {0x40, 0x3F}, 0x00A9, 0, 2, 0x00B8},
+        {"SCF through a DD prefix", {0x40, 0xDD, 0x37}, 0x0028, 0, 2, 0x0029},
+    };
+    for (const sequence_case& c : cases) {
+        for (bool one_slice : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (one_slice ? " in one slice" : " across slices"));
+            SetUp();
+            for (size_t i = 0; i < c.code.size(); ++i) mem[i] = c.code[i];
+            edit([&](z80_context& x) { x.af = c.af; x.hl = c.hl; });
+            if (one_slice) {
+                z80_execute(1);   // the first instruction leaves the budget negative
+                if (get().pc != c.code.size()) z80_execute(0);
+            } else {
+                for (int i = 0; i < c.steps; ++i) z80_execute(0);
+            }
+            EXPECT_EQ(get().pc, c.code.size());
+            EXPECT_EQ(get().af, c.want_af) << std::hex << get().af;
+        }
+    }
+}
+
+// ---- Block instructions and ranges ---------------------------------------------
 
 TEST_F(Z80Core, LdirResumesAcrossSlicesAndMovesEachByteOnce) {
     writes[0] = {0x4000, 0x4FFF, {.write = write_counter}, mem};
     end_of_list(writes[1]);
     for (int i = 0; i < 1000; ++i) mem[0x1000 + i] = static_cast<uint8_t>(i * 7);
-    put(0, {0xED, 0xB0, 0x76});
-    edit([](z80_context& c) { c.hl = 0x1000; c.de = 0x4000; c.bc = 1000; });
+    put(0x0100, {0xED, 0xB0, 0x76});
+    edit([](z80_context& c) { c.hl = 0x1000; c.de = 0x4000; c.bc = 1000; c.pc = 0x0100; });
     int slices = 0;
-    while (get().pc < 2 && slices < 1000) {
+    uint8_t r = 0;
+    while (get().pc < 0x102 && slices < 1000) {
         z80_execute(100);
         ++slices;
-        if (get().pc < 2) {
-            EXPECT_EQ(get().af & 0x16, Z80_FPV);   // H = 0, N = 0, P/V = 1 mid-run
-            EXPECT_EQ(z80_elapsed(1), 7 * 16);     // 16 per byte; ends once negative
+        r = static_cast<uint8_t>(r + 10);   // five steps, each a fetch of ED and B0
+        if (get().pc < 0x102) {
+            EXPECT_EQ(get().af & 0x3E, Z80_FPV);      // H, N clear, P/V set; bits 5/3 of 0x01
+            EXPECT_EQ(z80_elapsed(1), 5 * 21);        // ends once negative
+            EXPECT_EQ(get().wz, 0x0101);
+            EXPECT_EQ(get().r & 0x7F, r & 0x7F);
         }
     }
-    EXPECT_GT(slices, 100);
+    EXPECT_EQ(slices, 200);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(write_counts[0x4000 + i], 1) << i;
         ASSERT_EQ(mem[0x4000 + i], static_cast<uint8_t>(i * 7));
@@ -298,23 +421,47 @@ TEST_F(Z80Core, LdirResumesAcrossSlicesAndMovesEachByteOnce) {
     EXPECT_EQ(get().af & Z80_FPV, 0);
 }
 
-TEST_F(Z80Core, LdAROnlyChangesByItsOwnRule) {
-    // NOP x4 (16 cycles), LD R,A is not used: r starts at 0x80 through the context.
-    edit([](z80_context& c) { c.r = 0x80; });
-    put(0, {0x00, 0x00, 0x00, 0x00, 0xED, 0x5F, 0xED, 0x5F});
-    z80_execute(16 + 9);          // ends after the second LD A,R
-    z80_context c = get();
-    EXPECT_EQ(c.pc, 8);
-    EXPECT_EQ(c.af >> 8, 0x84);   // the value the first one computed: 0x80 | 16/4
-    EXPECT_EQ(c.r, 0x80 | (9 / 4));
+struct block_case {
+    const char* what;
+    uint8_t op;             // the byte after ED
+    uint16_t af, bc, de, hl;
+    int32_t budget;
+    uint16_t want_pc, want_bc, want_hl;
+    int32_t cycles;
+};
+
+TEST_F(Z80Core, BlockInstructionsStopMidSlice) {
+    const block_case cases[] = {
+        {"CPIR finds a match", 0xB1, 0x0300, 10, 0, 0x1000, 57, 2, 7, 0x1003, 21 + 21 + 16},
+        {"CPIR runs out of budget", 0xB1, 0xFF00, 10, 0, 0x1000, 40, 0, 8, 0x1002, 42},
+        {"INIR runs out of budget", 0xB2, 0x0000, 0x0510, 0, 0x2000, 30, 0, 0x0310, 0x2002, 42},
+        {"OTIR to the end", 0xB3, 0x0000, 0x0210, 0, 0x1000, 36, 2, 0x0010, 0x1002, 37},
+        {"LDDR runs out of budget", 0xB8, 0x00FF, 5, 0x3004, 0x1004, 21, 0, 3, 0x1002, 42},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        put(0, {0xED, c.op});
+        put(0x1000, {0x01, 0x02, 0x03, 0x04, 0x05});
+        edit([&](z80_context& x) { x.af = c.af; x.bc = c.bc; x.de = c.de; x.hl = c.hl; });
+        z80_execute(c.budget);
+        z80_context x = get();
+        EXPECT_EQ(x.pc, c.want_pc);
+        EXPECT_EQ(x.bc, c.want_bc);
+        EXPECT_EQ(x.hl, c.want_hl);
+        EXPECT_EQ(z80_elapsed(1), c.cycles);
+    }
+    EXPECT_EQ(mem[0x3004], 0x05);   // LDDR moved two bytes down
+    EXPECT_EQ(mem[0x3003], 0x04);
+    EXPECT_EQ(mem[0x3002], 0x00);
 }
 
-TEST_F(Z80Core, RangesImageAndPorts) {
+TEST_F(Z80Core, RangesImageAndSixteenBitPorts) {
     writes[0] = {0x8000, 0x80FF, {nullptr}, window};
     end_of_list(writes[1]);
     reads[0] = {0x8000, 0x80FF, {nullptr}, window};
     end_of_list(reads[1]);
-    ins[0] = {0x10, 0x10, {.in = port_echo}, nullptr};
+    ins[0] = {0x3410, 0x3410, {.in = port_echo}, nullptr};
     ins[1] = {0xFFFF, 0, {nullptr}, nullptr};
     // LD (0x8005),A; LD (0x7000),A; LD (0x80FF),HL; LD A,(0x8005); IN A,(0x20); LD BC,0x3410; IN E,(C)
     put(0, {0x32, 0x05, 0x80, 0x32, 0x00, 0x70, 0x22, 0xFF, 0x80, 0x3E, 0x00, 0x3A, 0x05, 0x80, 0xDB, 0x20,
@@ -328,9 +475,9 @@ TEST_F(Z80Core, RangesImageAndPorts) {
     EXPECT_EQ(mem[0x8100], 0xBB);        // past the byte range's end: the image
     EXPECT_EQ(get().af >> 8, 0x99);      // read back through the range
     z80_execute(11 - 1);
-    EXPECT_EQ(get().af >> 8, 0xFF);      // no range covers port 0x20
+    EXPECT_EQ(get().af >> 8, 0xFF);      // no range covers port 0x9920
     z80_execute(10 + 12 - 1);
-    EXPECT_EQ(port_seen, 0x10u);         // C only; B is not part of the port
+    EXPECT_EQ(port_seen, 0x3410u);       // B is the port's high byte
     EXPECT_EQ(get().de & 0xFF, 0x77);
 }
 
@@ -345,17 +492,18 @@ TEST_F(Z80Core, HandlersSeeCountersUpToTheirInstructionAndCanEndTheSlice) {
     EXPECT_EQ(end_slice_result, 1000 - (4 + 4 + 13 + 4));
     EXPECT_EQ(get().pc, 9);
     EXPECT_EQ(z80_elapsed(1), 4 + 4 + 13 + 4 + 13);
-    EXPECT_EQ(get().af >> 8, 0);
+    EXPECT_EQ(get().r, 5);
 }
 
 TEST_F(Z80Core, HandlersReadAndChangeTheContext) {
     reads[0] = {0x9002, 0x9002, {.read = read_context}, nullptr};
     end_of_list(reads[1]);
-    // LD A,0x77; LD A,(0x9002): the handler sees A and pc past the operands.
+    // LD A,0x77; LD A,(0x9002): the handler sees A, pc past the operands and R.
     put(0, {0x3E, 0x77, 0x3A, 0x02, 0x90});
     z80_execute(7);
     EXPECT_EQ(context_seen.af >> 8, 0x77);
     EXPECT_EQ(context_seen.pc, 5);
+    EXPECT_EQ(context_seen.r, 2);
 
     // An interrupt taken inside a handler redirects the core when it returns.
     SetUp();
@@ -370,93 +518,8 @@ TEST_F(Z80Core, HandlersReadAndChangeTheContext) {
     EXPECT_EQ(c.iff, 0u);
     EXPECT_EQ(c.af >> 8, 0x11);
     EXPECT_EQ(mem[0x8FFE] | (mem[0x8FFF] << 8), 3);
-    EXPECT_EQ(z80_elapsed(1), 13 + 11);
-}
-
-// ---- Flags and cycles particular to this core -----------------------------------
-
-struct insn_case {
-    const char* what;
-    std::vector<uint8_t> code;
-    uint16_t af, bc, hl, ix;
-    uint16_t want_af;
-    int32_t cycles;
-};
-
-TEST_F(Z80Core, FlagAndCycleRules) {
-    const insn_case cases[] = {
-        {"ADD A,B writes bits 3 and 5 as 0", {0x80}, 0x2F00, 0x0900, 0, 0, 0x3810, 4},
-        {"CP n writes bits 3 and 5 as 0", {0xFE, 0x28}, 0x2800, 0, 0, 0, 0x2842, 7},
-        {"RLCA clears bits 3 and 5", {0x07}, 0x2828, 0, 0, 0, 0x5000, 4},
-        {"CPL keeps bits 3 and 5", {0x2F}, 0x0028, 0, 0, 0, 0xFF3A, 4},
-        {"SCF keeps bits 3 and 5", {0x37}, 0x0028, 0, 0, 0, 0x0029, 4},
-        {"BIT 7 sets S", {0xCB, 0x7F}, 0x8001, 0, 0, 0, 0x8091, 8},
-        {"BIT 6 of 0xC0 leaves S clear and P/V 0", {0xCB, 0x77}, 0xC004, 0, 0, 0, 0xC010, 8},
-        {"BIT 0 of zero sets Z, keeps bits 3/5", {0xCB, 0x47}, 0x0028, 0, 0, 0, 0x0078, 8},
-        {"SLL B", {0xCB, 0x30}, 0x0000, 0x8100, 0, 0, 0x0005, 8},
-        {"DAA after addition", {0x27}, 0x1A00, 0, 0, 0, 0x2010, 4},
-        {"DAA after subtraction takes the borrow", {0x27}, 0x0312, 0, 0, 0, 0xFD93, 4},
-        {"DAA above 0x99", {0x27}, 0x9A00, 0, 0, 0, 0x0055, 4},
-        {"ADD HL,BC keeps S, Z, P/V and bits 3/5", {0x09}, 0x00EC, 0x0001, 0xFFFF, 0, 0x00FD, 11},
-        {"ADC HL,BC writes bits 3/5 as 0", {0xED, 0x4A}, 0x0029, 0x0001, 0x7FFE, 0, 0x0094, 15},
-        {"NEG", {0xED, 0x44}, 0x0100, 0, 0, 0, 0xFF93, 8},
-        {"INC IXH costs 9", {0xDD, 0x24}, 0x0000, 0, 0, 0x7F00, 0x0094, 9},
-        {"LD IXL,n costs 9", {0xDD, 0x2E, 0x12}, 0x0000, 0, 0, 0, 0x0000, 9},
-        {"ADD A,IXH costs 9", {0xDD, 0x84}, 0x0100, 0, 0, 0x0200, 0x0300, 9},
-        {"RLC (IX+d) sets S, Z, P/V from the result", {0xDD, 0xCB, 0xFF, 0x06}, 0x00FF, 0, 0, 0x1001, 0x0085, 23},
-        {"BIT 7,(IX+d) of zero", {0xDD, 0xCB, 0x00, 0x7E}, 0x0004, 0, 0, 0x1002, 0x0050, 20},
-    };
-    for (const insn_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        for (size_t i = 0; i < c.code.size(); ++i) mem[i] = c.code[i];
-        mem[0x1000] = 0xC0;
-        mem[0x1002] = 0x00;
-        edit([&](z80_context& x) { x.af = c.af; x.bc = c.bc; x.hl = c.hl; x.ix = c.ix; });
-        z80_execute(0);
-        EXPECT_EQ(get().af, c.want_af) << std::hex << get().af;
-        EXPECT_EQ(get().pc, c.code.size());
-        EXPECT_EQ(z80_elapsed(1), c.cycles);
-    }
-}
-
-struct block_case {
-    const char* what;
-    uint8_t op;             // the byte after ED
-    uint16_t af, bc, de, hl;
-    int32_t budget;
-    uint16_t want_pc, want_af, want_bc, want_hl;
-    int32_t cycles;
-};
-
-TEST_F(Z80Core, BlockInstructionsStopMidSliceWithTheirFlags) {
-    const block_case cases[] = {
-        {"CPIR finds a match", 0xB1, 0x0300, 10, 0, 0x1000, 57, 2, 0x0346, 7, 0x1003, 21 + 21 + 16},
-        {"CPIR runs out of budget: flags of the last compare", 0xB1, 0xFF00, 10, 0, 0x1000, 40, 0, 0xFF86, 8,
-         0x1002, 42},
-        {"INIR runs out of budget: flags unchanged", 0xB2, 0x0000, 0x0510, 0, 0x2000, 30, 0, 0x0000, 0x0310,
-         0x2002, 42},
-        {"OTIR to the end: Z and N", 0xB3, 0x0000, 0x0210, 0, 0x1000, 36, 2, 0x0042, 0x0010, 0x1002, 37},
-        {"LDDR runs out of budget: H, N clear, P/V set", 0xB8, 0x00FF, 5, 0x3004, 0x1004, 20, 0, 0x00ED, 3,
-         0x1002, 32},
-    };
-    for (const block_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        put(0, {0xED, c.op});
-        put(0x1000, {0x01, 0x02, 0x03, 0x04, 0x05});
-        edit([&](z80_context& x) { x.af = c.af; x.bc = c.bc; x.de = c.de; x.hl = c.hl; });
-        z80_execute(c.budget);
-        z80_context x = get();
-        EXPECT_EQ(x.pc, c.want_pc);
-        EXPECT_EQ(x.af, c.want_af) << std::hex << x.af;
-        EXPECT_EQ(x.bc, c.want_bc);
-        EXPECT_EQ(x.hl, c.want_hl);
-        EXPECT_EQ(z80_elapsed(1), c.cycles);
-    }
-    EXPECT_EQ(mem[0x3004], 0x05);   // LDDR moved two bytes down
-    EXPECT_EQ(mem[0x3003], 0x04);
-    EXPECT_EQ(mem[0x3002], 0x00);
+    EXPECT_EQ(z80_elapsed(1), 13 + 13);
+    EXPECT_EQ(c.r, 2);
 }
 
 TEST_F(Z80Core, PopAfAndExAfCarryAllBits) {

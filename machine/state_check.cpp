@@ -1,0 +1,140 @@
+// The soundness check of an outside machine record (see state_check.h).
+// Ranges are those the parts themselves store; the constants and tables that
+// start-up builds are compared with the running machine's.
+#include "machine/state_check.h"
+#include "machine/machine.h"
+#include <cstring>
+
+namespace {
+template <typename T> bool within(T v, T lo, T hi) { return v >= lo && v <= hi; }
+
+template <typename T> bool same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// 68000 cycles in a frame of the longest kind, with room for the instruction
+// that crosses its end: a counter or event past this was never reached by a run.
+constexpr uint32_t kFrameCycles = 313 * 3420 / 7 + 1024;
+constexpr int32_t kFrameMaster = 313 * 3420 * 2;
+constexpr int32_t kStepMost = 0x0FFFFFFF;     // the fastest envelope rate
+
+const char* check_cpu68k(const cpu68k_part& c) {
+    if (c.regs.sr > 0xFFFF || c.regs.stop > 1) return "68000 status";
+    if (c.clocks > kFrameCycles) return "68000 clock";
+    for (int i = 0x10000; i < static_cast<int>(sizeof c.ram); ++i)
+        if (c.ram[i] != 0) return "68000 RAM padding";
+    return nullptr;
+}
+
+const char* check_z80(const cpuz80_part& z) {
+    if (z.bank & ~0xFF8000u) return "Z80 bank";
+    if (z.running > 1 || z.reset_held > 1) return "Z80 bus lines";
+    if (!within<int32_t>(z.sync_clock, -kFrameMaster, kFrameMaster)) return "Z80 clock";
+    if (z.core.im > 2 || z.core.iff > 3 || z.core.halted > 1 || z.core.int_pending > 1) return "Z80 registers";
+    return nullptr;
+}
+
+const char* check_vdp(const vdp_state_t& v) {
+    switch (v.type) {
+    case VDP_VRAM_READ: case VDP_VRAM_WRITE: case VDP_CRAM_WRITE: case VDP_VSRAM_READ: case VDP_VSRAM_WRITE:
+    case VDP_CRAM_READ: case VDP_VRAM_DMA: case VDP_CRAM_DMA: case VDP_VSRAM_DMA: case VDP_VRAM_COPY:
+        break;
+    default:
+        if (v.type > 0x3F) return "VDP access code";
+    }
+    if (v.ctrl_pending > 1 || v.ctrl_pending < 0) return "VDP command latch";
+    for (const int32_t flag : {v.vint_pending, v.collision, v.odd_frame, v.vblank, v.hblank, v.sprite_dot_overflow})
+        if (flag != 0 && flag != 1) return "VDP status";
+    if (!within<int32_t>(v.hint_counter, -1, 255)) return "VDP line counter";
+    for (const uint8_t d : v.cram_dirty)
+        if (d > 1) return "VDP colour flags";
+    return nullptr;
+}
+
+const char* check_fm(const fm_chip& f, const fm_chip& live) {
+    if (f.index != live.index || f.clock != live.clock || f.rate != live.rate || f.freq_base != live.freq_base ||
+        !same(f.fm_detune_table, live.fm_detune_table) || !same(f.fm_attack_rates, live.fm_attack_rates) ||
+        !same(f.fm_decay_rates, live.fm_decay_rates) || !same(f.fm_fnum_table, live.fm_fnum_table))
+        return "FM constants";
+    if (!within(f.lfo_step, 0, 127) || !within(f.lfo_pm, 0, 31) || !within(f.lfo_am, 0, 255) ||
+        f.lfo_period < 0 || f.lfo_count < 0)
+        return "FM LFO";
+    if (!within(f.dac_value, -256, 255) || f.timer_a_counter < 0 || f.timer_b_counter < 0 ||
+        !within(f.timer_a_value, 0, 1024) || !within(f.timer_b_value, 0, 256 * 16))
+        return "FM timers";
+    if (!within(f.master_pos, -kFrameMaster, kFrameMaster) || !within(f.busy_until, -kFrameMaster, kFrameMaster))
+        return "FM clock";
+    for (int k = 0; k < 3; ++k)
+        if (!within(f.ch3_key_code[k], 0, 31) || !within(f.ch3_fn_block[k], 0, 0x3FFF)) return "FM channel 3";
+    for (const fm_channel& ch : f.channels) {
+        if (!within(ch.algorithm, 0, 7) || !within(ch.pan, 0, 3) || !within(ch.feedback, 0, 8) ||
+            !within(ch.pms, 0, 7) || !within(ch.ams, 0, 8) || !within(ch.key_code, 0, 31) ||
+            !within(ch.fn_block, 0, 0x3FFF))
+            return "FM channel";
+        for (const uint8_t d : ch.dest)
+            if (d > FM_TO_ALL_INPUTS) return "FM routing";
+        for (const fm_operator& op : ch.op) {
+            if (!within(op.detune, 0, 7) || !within(op.tl, 0, 4095) || !within(op.level, 0, 4095) ||
+                !within(op.ks_shift, 0, 3) || !within(op.ks_index, 0, 31) || !within(op.ssg, 0, 15) ||
+                !within(op.am, 0, 4095) || !within(op.sl, 0, 0x20000000))
+                return "FM operator";
+            if (!within(op.env_state, 0, 7) || !within(op.env_counter, 0, 0x30000000) ||
+                !within(op.env_end, 0, 0x30000001) || !within(op.env_step, 0, kStepMost) ||
+                (op.env_state == 0 && op.env_step != 0))
+                return "FM envelope";
+            for (const int32_t s : {op.attack_step, op.decay_step, op.sustain_step, op.release_step})
+                if (!within(s, 0, kStepMost)) return "FM envelope";
+        }
+    }
+    return nullptr;
+}
+
+const char* check_psg(const psg_record& p) {
+    for (int k = 0; k < 4; ++k) {
+        if (p.atten[k] > 15 || p.out[k] > 1 || !within(p.volume[k], 0, 240) || p.frequency[k] < 0)
+            return "PSG channel";
+        if (!within(p.next_edge[k], -1, kFrameMaster)) return "PSG clock";
+    }
+    for (const uint16_t t : p.tone)
+        if (t > 0x3FF) return "PSG tone";
+    if (p.noise_ctrl > 7 || p.reg_latch > 7 || p.deferred > 1 || p.deferred < 0 || (p.dirty & ~0xF) != 0 ||
+        !within(p.latch, 0, 0xFF) || !within(p.noise_mode, 0, 7))
+        return "PSG registers";
+    if (!within(p.pos, -kFrameMaster, kFrameMaster) || !within(p.bin_end, -kFrameMaster, kFrameMaster))
+        return "PSG clock";
+    return nullptr;
+}
+
+const char* check_timing(const machine_state& m) {
+    const frame_timing_t& t = m.timing;
+    const frame_timing_t& live = machine.timing;
+    if (m.model.pal > 1 || m.model.japan > 1) return "console model";
+    const bool pal = m.model.pal != 0;
+    if (t.lines_per_frame != (pal ? 313 : 262) || t.master_per_line != live.master_per_line ||
+        t.master_clock != (pal ? 53203424 : 53693100) || t.cpu_clock != t.master_clock / 7 ||
+        t.frames_per_second != (pal ? 50 : 60))
+        return "frame timing";
+    if ((t.visible_lines != 224 && t.visible_lines != 240) || !within(t.line, 0, t.lines_per_frame - 1) ||
+        !within(t.next_event, 0, 4) || t.origin > static_cast<uint32_t>(t.master_per_line) * 2)
+        return "frame position";
+    for (const uint32_t e : t.event_clock)
+        if (e > kFrameCycles) return "frame events";
+    return nullptr;
+}
+
+const char* check_pads(const machine_state& m) {
+    for (const pad_record& p : m.pads)
+        for (const int32_t b : {p.up, p.down, p.left, p.right, p.a, p.b, p.c, p.start})
+            if (b != 0 && b != 1) return "pad";
+    return nullptr;
+}
+}  // namespace
+
+const char* machine_state_check(const machine_state& m) {
+    if (const char* bad = check_cpu68k(m.cpu68k)) return bad;
+    if (const char* bad = check_z80(m.z80)) return bad;
+    if (const char* bad = check_vdp(m.vdp)) return bad;
+    if (const char* bad = check_fm(m.fm, machine.fm)) return bad;
+    if (const char* bad = check_psg(m.psg)) return bad;
+    if (const char* bad = check_timing(m)) return bad;
+    if (const char* bad = check_pads(m)) return bad;
+    return nullptr;
+}

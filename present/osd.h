@@ -1,0 +1,19 @@
+// On-screen messages: one short line ("State 3 saved") drawn over the
+// presented picture for two seconds. It is drawn into the display's back
+// surface only, never into the emulated picture, so screenshots of the
+// emulated picture never show it.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t kOsdShowMillis = 2000;
+
+// Shows text (cut to what fits) from now on, replacing any message.
+void osd_show(const char* text);
+// Takes the message down before its time.
+void osd_hide();
+// The message showing at now (milliseconds of the platform clock), or null.
+const char* osd_current(uint32_t now);
+// Draws the message showing at now into a locked surface of width x height
+// pixels of the given depth (15, 16, 24 or 32 bits): white on a dark outline,
+// at the bottom left.
+void osd_draw(uint8_t* pixels, int pitch, int width, int height, int bits, uint32_t now);

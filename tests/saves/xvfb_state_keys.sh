@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# velmora in a real X display on the boot counter: 3 chooses slot 3, F7 on
+# the empty slot says so, F5 saves it, F7 loads it; each message shows over
+# the picture (the bottom of the window changes) and the state lands in the
+# data folder. The battery RAM's file is written on the way out.
+set -u
+velmora=$1; cart=$2
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
+  { echo "SKIP: Xvfb, xdotool or ImageMagick missing"; exit 77; }
+display=:$(( 500 + RANDOM % 400 ))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+tmp=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
+export DISPLAY=$display XDG_DATA_HOME=$tmp/xdg HOME=$tmp/home
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+fail() { echo "FAIL: $*"; exit 1; }
+
+wait_window() {
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -children 2>/dev/null | grep '"Velmora' | grep -E "$1" | awk '{print $1}' | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+# Waits for a line of standard error.
+wait_said() {
+  for _ in $(seq 60); do grep -q "$1" "$tmp/err" && return 0; sleep 0.05; done
+  fail "never said \"$1\": $(grep -v ALSA "$tmp/err")"
+}
+bottom() { import -window "$1" "$tmp/b.png" 2>/dev/null; convert "$tmp/b.png" -gravity south -crop 328x40+0+0 +repage "$tmp/$2.png"; }
+
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
+pid=$!
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 328x267') || fail "no main window"
+xdotool windowfocus --sync "$win" 2>/dev/null
+sleep 2.5   # the RAM's first message has gone
+bottom "$win" plain
+xdotool key 3; wait_said "Slot 3"
+xdotool key F7; wait_said "No state in slot 3"
+xdotool key F5; wait_said "State 3 saved"
+sleep 0.2; bottom "$win" saved
+cmp -s "$tmp/plain.png" "$tmp/saved.png" && fail "no message over the picture"
+[ -s "$XDG_DATA_HOME/velmora/states/sram_boots.3.state" ] || fail "no state file"
+xdotool key F7; wait_said "State 3 loaded"
+
+kill -TERM $pid
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+wait $pid; status=$?; pid=""
+[ $status -eq 0 ] || fail "exit status $status: $(grep -v ALSA "$tmp/err")"
+[ -s "$XDG_DATA_HOME/velmora/saves/sram_boots.srm" ] || fail "no battery RAM file"
+echo "ok: slot keys, messages on screen, state and RAM files"
