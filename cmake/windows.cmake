@@ -11,21 +11,43 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # PNG files through stb's single-header codecs (Debian's libstb-dev): no
 # library to cross-build and no DLL to ship.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# zlib: Debian's MinGW build of it (libz-mingw-w64-dev), linked statically.
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+# speexdsp's resampler: its one source file, from Debian's source package
+# (scripts/build-windows fetches it with apt-get source), built with floats.
+set(VELMORA_SPEEXDSP_SOURCE "" CACHE PATH "Unpacked speexdsp source tree (scripts/build-windows fetches it)")
+if(NOT EXISTS "${VELMORA_SPEEXDSP_SOURCE}/libspeexdsp/resample.c")
+  message(FATAL_ERROR "speexdsp source not found at '${VELMORA_SPEEXDSP_SOURCE}': build with scripts/build-windows")
+endif()
+set(SPEEX_GEN ${CMAKE_BINARY_DIR}/generated/speex)
+file(WRITE ${SPEEX_GEN}/speex/speexdsp_config_types.h.new
+  "#pragma once\n#include <stdint.h>\ntypedef int16_t spx_int16_t;\ntypedef uint16_t spx_uint16_t;\n"
+  "typedef int32_t spx_int32_t;\ntypedef uint32_t spx_uint32_t;\n")
+file(COPY_FILE ${SPEEX_GEN}/speex/speexdsp_config_types.h.new ${SPEEX_GEN}/speex/speexdsp_config_types.h ONLY_IF_DIFFERENT)
+add_library(speexdsp_resampler STATIC ${VELMORA_SPEEXDSP_SOURCE}/libspeexdsp/resample.c)
+target_compile_definitions(speexdsp_resampler PRIVATE FLOATING_POINT EXPORT=)
+target_include_directories(speexdsp_resampler SYSTEM PUBLIC ${VELMORA_SPEEXDSP_SOURCE}/include ${SPEEX_GEN})
 
-target_compile_definitions(velmora_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
+target_compile_definitions(velmora_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 _USE_MATH_DEFINES)
 target_link_options(velmora_options INTERFACE -static)
 
 velmora_sources(MACHINE_SRCS machine m68000 memory z80 video sound cartridge)
 add_library(vel_machine STATIC ${MACHINE_SRCS})
 target_link_libraries(vel_machine PUBLIC velmora_options)
 velmora_sources(FRONTEND_SRCS frontend present)
-add_library(vel_frontend STATIC ${FRONTEND_SRCS})
-target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options)
+# Save files are the one front-end module on the host's file API: its Win32
+# twin lives in platform/win32.
+list(FILTER FRONTEND_SRCS EXCLUDE REGEX "/frontend/save_files\\.cpp$")
+add_library(vel_frontend STATIC ${FRONTEND_SRCS} platform/win32/save_files_win32.cpp)
+target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler ZLIB::ZLIB)
+include(tools/font.cmake)
 add_subdirectory(carts)
 
 # Pieces both Windows backends share: threads with message queues on Win32
 # threads, and the PNG codec.
-set(WIN32_SHARED platform/win32/thread_win32.cpp platform/win32/png_stb.cpp)
+set(WIN32_SHARED platform/win32/thread_win32.cpp platform/win32/png_stb.cpp platform/queue.cpp
+    platform/tone_devices.cpp platform/wav_file.cpp)
 
 set(PLATFORM_WIN32 platform/win32/win32_core.cpp platform/win32/win32_picture.cpp platform/win32/display_win32.cpp
     platform/win32/audio_win32.cpp platform/win32/tone_win32.cpp)
@@ -34,7 +56,7 @@ target_link_libraries(vel_platform_win32 PUBLIC velmora_options Threads::Threads
 target_include_directories(vel_platform_win32 SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 
 file(GLOB PLATFORM_HEADLESS CONFIGURE_DEPENDS platform/headless/*.cpp)
-add_library(vel_platform_headless STATIC ${PLATFORM_HEADLESS} platform/queue.cpp platform/tone_devices.cpp ${WIN32_SHARED})
+add_library(vel_platform_headless STATIC ${PLATFORM_HEADLESS} ${WIN32_SHARED})
 target_link_libraries(vel_platform_headless PUBLIC velmora_options Threads::Threads winmm)
 target_include_directories(vel_platform_headless SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 

@@ -325,22 +325,35 @@ bool have_wave_device() { return waveOutGetNumDevs() > 0; }
 
 TEST_F(Win32Window, AudioStreamOpensOnADeviceAndStaysClosedWithoutOne) {
     const bool device = have_wave_device();
-    stream_open(window);
-    std::vector<int16_t> left(block_samples, 100), right(block_samples, -100);
-    if (!device) {
+    const int rate = stream_open(window, stream_default_rate, stream_default_latency_ms);
+    std::vector<int16_t> frames(2 * 800, 100);
+    if (!device || rate == 0) {
+        // No device: start-up goes on silent.
+        EXPECT_EQ(rate, 0);
         EXPECT_FALSE(stream_is_open());
-        EXPECT_EQ(stream_write_block(left.data(), right.data()), 1);
-        EXPECT_EQ(stream_write_index(), 0);
+        EXPECT_FALSE(stream_wanted());
+        EXPECT_EQ(stream_write(frames.data(), 800), 1);
+        EXPECT_EQ(stream_queued(), 0);
         EXPECT_FALSE(stream_pace());
     } else {
+        EXPECT_EQ(rate, stream_default_rate);
         ASSERT_TRUE(stream_is_open());
-        for (int i = 0; i < block_count + 1; ++i) EXPECT_EQ(stream_write_block(left.data(), right.data()), 0);
-        EXPECT_EQ(stream_write_index(), 1);
+        EXPECT_EQ(stream_rate(), rate);
+        const int before = stream_queued();
+        EXPECT_LE(before, rate * stream_default_latency_ms / 1000);
+        EXPECT_EQ(stream_write(frames.data(), 800), 0);
+        EXPECT_GT(stream_queued(), before);
+        // The queue is bounded: a writer far ahead of the device is refused.
+        int refused = 0;
+        for (int i = 0; i < 20; ++i) refused += stream_write(frames.data(), 800);
+        EXPECT_GT(refused, 0);
+        EXPECT_LE(stream_queued(), 2 * rate * stream_longest_latency_ms / 1000);
+        EXPECT_EQ(stream_write(frames.data(), -1), 1);
     }
     stream_close();
     EXPECT_FALSE(stream_is_open());
     stream_close();   // twice is harmless
-    EXPECT_EQ(stream_open(nullptr), 0);
+    EXPECT_EQ(stream_open(nullptr, stream_default_rate, stream_default_latency_ms), 0);
     EXPECT_FALSE(stream_is_open());
 }
 
