@@ -118,27 +118,36 @@ if(VELMORA_TESTS)
   endif()
 endif()
 
-# The tests under Wine, in a prefix of the build's own (made once, by the
-# first test). 32-bit Wine may run emulated (scripts/build-windows), so each
-# start is slow: the timeouts are generous.
+# The tests under Wine (64-bit Wine, so the 64-bit build: scripts/build-windows
+# says why). The fixture makes one prefix; each test runs in a copy of its own
+# (tests/windows/wine.sh), so that their Wine servers and displays are apart.
 if(VELMORA_TESTS)
   set(WINE_SH ${CMAKE_SOURCE_DIR}/tests/windows/wine.sh)
-  set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(WINE_BASE ${CMAKE_BINARY_DIR}/wineprefix)
+  set(WINE_OWN ${CMAKE_BINARY_DIR}/wineprefixes)
+  set(TEST_OUT ${CMAKE_BINARY_DIR}/test_out)
   set(VELMORA_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build/release CACHE PATH "The Linux build the Windows pictures are compared with")
-  add_test(NAME windows.prefix COMMAND ${WINE_SH} ${WINE_PREFIX} wineboot --init)
-  add_test(NAME windows.unit_suites COMMAND ${WINE_SH} ${WINE_PREFIX} $<TARGET_FILE:test_windows>)
+  add_test(NAME windows.prefix COMMAND ${WINE_SH} ${WINE_BASE} wineboot --init)
+  add_test(NAME windows.unit_suites
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/unit_suites.sh ${WINE_SH} ${WINE_OWN}/units $<TARGET_FILE:test_windows>
+            ${TEST_OUT}/unit_suites)
   add_test(NAME windows.win32_backend
-    COMMAND xvfb-run -a -s "-screen 0 800x600x24" ${WINE_SH} ${WINE_PREFIX} $<TARGET_FILE:test_win32>)
+    COMMAND xvfb-run -a -s "-screen 0 800x600x24" ${WINE_SH} ${WINE_OWN}/backend $<TARGET_FILE:test_win32>)
   add_test(NAME windows.screenshot_demo
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/screenshot.sh ${WINE_SH} ${WINE_PREFIX} $<TARGET_FILE:velmora-run>
-            ${VELMORA_LINUX_BUILD}/velmora-run ${CMAKE_BINARY_DIR}/test_out/screenshot 120)
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/screenshot.sh ${WINE_SH} ${WINE_OWN}/screenshot $<TARGET_FILE:velmora-run>
+            ${VELMORA_LINUX_BUILD}/velmora-run ${TEST_OUT}/screenshot 120)
+  add_test(NAME windows.screenshot_cart
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/screenshot.sh ${WINE_SH} ${WINE_OWN}/screenshot_cart $<TARGET_FILE:velmora-run>
+            ${VELMORA_LINUX_BUILD}/velmora-run ${TEST_OUT}/screenshot_cart 60 ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin)
   add_test(NAME windows.real_window
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/real_window.sh ${WINE_SH} ${WINE_PREFIX} $<TARGET_FILE:velmora>
-            ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin ${CMAKE_BINARY_DIR}/test_out/real_window)
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/real_window.sh ${WINE_SH} ${WINE_OWN}/window $<TARGET_FILE:velmora>
+            ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin ${TEST_OUT}/real_window)
   add_test(NAME windows.missing_image
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/missing_image.sh ${WINE_SH} ${WINE_PREFIX} $<TARGET_FILE:velmora>
-            ${CMAKE_BINARY_DIR}/test_out/missing_image)
-  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 900)
-  set_tests_properties(windows.unit_suites windows.win32_backend windows.screenshot_demo windows.real_window
-    windows.missing_image PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 1500)
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/missing_image.sh ${WINE_SH} ${WINE_OWN}/missing $<TARGET_FILE:velmora>
+            ${TEST_OUT}/missing_image)
+  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(windows.unit_suites windows.win32_backend windows.screenshot_demo windows.screenshot_cart
+    windows.real_window windows.missing_image PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77
+    TIMEOUT 600 ENVIRONMENT "VELMORA_WINE_BASE=${WINE_BASE}")
+  file(MAKE_DIRECTORY ${WINE_OWN})
 endif()
