@@ -305,6 +305,12 @@ TEST_P(Win32Display, ShowsTheBackSurfaceStretchedIntoTheWindow) {
     ASSERT_EQ(plat_display_blit(d, 320, 224, 4, 22, 320, 240), DISPLAY_OK);
     EXPECT_EQ(plat_display_frames_shown(), shown + 1);
 
+    // Wine's DirectDraw draws past GDI, so its blit cannot be read back
+    // here; the real-window test looks at it on the X screen instead.
+    if (!gdi && GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr) {
+        plat_display_release(d);
+        GTEST_SKIP() << "DirectDraw's picture cannot be read through GDI under Wine";
+    }
     // The picture lands at (4, 22) from the window's outer corner.
     HWND hwnd = win32_hwnd(window);
     HDC dc = GetWindowDC(hwnd);
