@@ -9,8 +9,15 @@ extern uint32_t cartridge_size;    // 0 when there is no image
 
 // Loads the image at path and resets the machine. Returns nullptr on
 // success, else one of "Unable to open file.", "Out of memory!" or
-// "Image is corrupt.".
+// "Image is corrupt.", or for archives (zip, gzip: archive.h) "No cartridge
+// image in the archive.", "The archive is damaged." or "Image is too
+// large.". A path that is not a regular file is refused before anything is
+// read from it.
 const char* cartridge_load(const char* path);
+
+// Why the last load failed, in the system's words where it has them ("No
+// such file or directory", "is a directory", ...); "" after a success.
+const char* cartridge_failure_reason();
 
 // The same for an image already in memory: file is a calloc'd buffer of
 // size + 16 bytes (the last 16 zero), which this takes over.

@@ -1,13 +1,12 @@
 // Windows bitmap reading for the program's own pictures.
 #include "frontend/bitmap.h"
+#include "frontend/resource_data.h"
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#ifndef VELMORA_RESOURCE_DIR
-#define VELMORA_RESOURCE_DIR "frontend/resources"
-#endif
 
 namespace {
 uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
@@ -149,8 +148,8 @@ bool bitmap_load(const char* path, plat_picture* out, int* bits_per_pixel) {
     return bitmap_decode(data.data(), data.size(), out, bits_per_pixel);
 }
 
-const char* resource_path(const char* name) {
-    static std::string path;
-    path = std::string(VELMORA_RESOURCE_DIR) + "/" + name;
-    return path.c_str();
+bool resource_load(const char* name, plat_picture* out, int* bits_per_pixel) {
+    if (std::strcmp(name, "splash.bmp") == 0) return bitmap_decode(k_splash_bmp, sizeof k_splash_bmp, out, bits_per_pixel);
+    if (std::strcmp(name, "icon.bmp") == 0) return bitmap_decode(k_icon_bmp, sizeof k_icon_bmp, out, bits_per_pixel);
+    return false;
 }

@@ -1,5 +1,6 @@
 // The program's pictures (splash and icon) are Windows bitmap files in
-// frontend/resources, read at run time into 8-bit paletted pictures.
+// frontend/resources, built into the program and decoded at run time into
+// 8-bit paletted pictures.
 #pragma once
 #include "platform/picture.h"
 #include <cstddef>
@@ -12,8 +13,8 @@
 bool bitmap_decode(const uint8_t* data, size_t size, plat_picture* out, int* bits_per_pixel);
 bool bitmap_load(const char* path, plat_picture* out, int* bits_per_pixel);
 
-// Full path of a resource file (the folder is fixed at build time).
-const char* resource_path(const char* name);
+// Decodes a picture built into the program: "splash.bmp" or "icon.bmp".
+bool resource_load(const char* name, plat_picture* out, int* bits_per_pixel);
 
 // The halftone palette: a 6 x 6 x 6 colour cube (index r*36 + g*6 + b) and a
 // grey ramp in the 40 entries after it, for pictures of more than 8 bits.

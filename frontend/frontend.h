@@ -15,11 +15,19 @@ extern int full_screen;          // 1 while the main window is the full-screen p
 extern int frame_skip;           // 0 or 1: present every frame; n > 1: every n-th
 extern bool present_frames;      // false: frames are run but never shown (velmora-run)
 
+// The player's keys, set by the window procedure and taken by the main loop.
+extern bool paused;              // P: no frames run, the sound stops, a message says so
+extern bool fast_forward;        // Tab held: frames run as fast as the host allows
+extern bool quit_key;            // Escape was pressed
+extern bool reset_request;       // F12: the console's reset button
+extern bool screenshot_request;  // F9: the picture saved as a PNG
+
 // Options of a run; velmora uses the defaults, velmora-run sets them.
 struct run_options {
-    int64_t frame_limit = -1;    // stop after this many frames; -1: run until quit
-    key_script* keys = nullptr;  // timed key presses fed at the start of their frames
+    int64_t frame_limit = -1;    // stop after this many passes of the loop (a frame each unless paused); -1: never
+    key_script* keys = nullptr;  // timed key presses fed at the start of their passes
     bool present = true;         // false: no display is set up and no frame is converted
+    void (*pass_hook)(uint64_t pass) = nullptr;   // tests: called at the start of every pass
 };
 
 // Start-up, main loop and shutdown for the image at path. Returns the exit

@@ -19,8 +19,22 @@ constexpr key_name kKeyNames[] = {
     {"enter", PK_RETURN}, {"a", PK_A},          {"s", PK_S},             {"d", PK_D},
     {"escape", PK_ESCAPE}, {"f1", PK_F1},       {"f2", PK_F2},           {"plus", PK_PLUS},
     {"minus", PK_MINUS}, {"kp_plus", PK_KP_PLUS}, {"kp_minus", PK_KP_MINUS},
-    {"f5", PK_F5}, {"f7", PK_F7}, {"0", PK_0}, {"1", PK_1}, {"2", PK_2}, {"3", PK_3}, {"4", PK_4},
-    {"5", PK_5}, {"6", PK_6}, {"7", PK_7}, {"8", PK_8}, {"9", PK_9},
+    {"b", PK_B}, {"c", PK_C}, {"e", PK_E}, {"f", PK_F}, {"g", PK_G}, {"h", PK_H}, {"i", PK_I},
+    {"j", PK_J}, {"k", PK_K}, {"l", PK_L}, {"m", PK_M}, {"n", PK_N}, {"o", PK_O}, {"p", PK_P},
+    {"q", PK_Q}, {"r", PK_R}, {"t", PK_T}, {"u", PK_U}, {"v", PK_V}, {"w", PK_W}, {"x", PK_X},
+    {"y", PK_Y}, {"z", PK_Z},
+    {"0", PK_0}, {"1", PK_1}, {"2", PK_2}, {"3", PK_3}, {"4", PK_4}, {"5", PK_5}, {"6", PK_6},
+    {"7", PK_7}, {"8", PK_8}, {"9", PK_9},
+    {"f3", PK_F3}, {"f4", PK_F4}, {"f5", PK_F5}, {"f6", PK_F6}, {"f7", PK_F7}, {"f8", PK_F8},
+    {"f9", PK_F9}, {"f10", PK_F10}, {"f11", PK_F11}, {"f12", PK_F12},
+    {"kp0", PK_KP0}, {"kp1", PK_KP1}, {"kp3", PK_KP3}, {"kp5", PK_KP5}, {"kp7", PK_KP7}, {"kp9", PK_KP9},
+    {"kp_multiply", PK_KP_MULTIPLY}, {"kp_divide", PK_KP_DIVIDE}, {"kp_period", PK_KP_PERIOD},
+    {"tab", PK_TAB}, {"space", PK_SPACE}, {"backspace", PK_BACKSPACE}, {"insert", PK_INSERT},
+    {"delete", PK_DELETE}, {"home", PK_HOME}, {"end", PK_END}, {"page_up", PK_PAGE_UP},
+    {"page_down", PK_PAGE_DOWN}, {"lshift", PK_LSHIFT}, {"rshift", PK_RSHIFT}, {"lctrl", PK_LCTRL},
+    {"rctrl", PK_RCTRL}, {"lalt", PK_LALT}, {"ralt", PK_RALT}, {"comma", PK_COMMA}, {"period", PK_PERIOD},
+    {"slash", PK_SLASH}, {"semicolon", PK_SEMICOLON}, {"apostrophe", PK_APOSTROPHE},
+    {"lbracket", PK_LBRACKET}, {"rbracket", PK_RBRACKET}, {"backslash", PK_BACKSLASH}, {"grave", PK_GRAVE},
 };
 
 bool fail(std::string* error, int line, const std::string& reason) {
@@ -33,6 +47,12 @@ int key_by_name(const std::string& name) {
     for (const key_name& k : kKeyNames)
         if (name == k.name) return k.key;
     return PK_NONE;
+}
+
+const char* key_name_of(int key) {
+    for (const key_name& k : kKeyNames)
+        if (k.key == key) return k.name;
+    return nullptr;
 }
 
 bool key_script_parse(const std::string& text, key_script* out, std::string* error) {

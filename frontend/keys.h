@@ -1,8 +1,9 @@
 // Key scripts for velmora-run --keys: timed key presses fed through the same
 // path as real keys. One event per line, "FRAME KEY down|up"; '#' starts a
-// comment. KEY is a key name (up, down, left, right, kp8, kp2, kp4, kp6,
-// enter, a, s, d, escape, f1, f2, plus, minus, kp_plus, kp_minus, f5, f7, 0-9), with
-// "alt+" in front for a key pressed with Alt held (alt+enter).
+// comment. KEY is a key name (up, down, left, right, kp0-kp9, enter, a-z,
+// 0-9, escape, f1-f12, plus, minus, kp_plus, kp_minus, tab, space, lshift,
+// rshift, ...: the names the settings file uses), with "alt+" in front for a
+// key pressed with Alt held (alt+enter).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,8 +25,9 @@ struct key_script {
 bool key_script_parse(const std::string& text, key_script* out, std::string* error);
 bool key_script_load(const char* path, key_script* out, std::string* error);
 
-// The key name's plat_key, or PK_NONE.
+// The key name's plat_key, or PK_NONE; and a key's name, or null.
 int key_by_name(const std::string& name);
+const char* key_name_of(int key);
 
 // At the start of a frame: feeds every event due by then. Each sets the
 // key's state (for the polled keys) and posts the key message to the main

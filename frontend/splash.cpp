@@ -14,7 +14,7 @@ constexpr int kSplashHeight = 439;
 void splash_paint(plat_window* window) {
     plat_picture picture;
     int bits = 0;
-    if (!bitmap_load(resource_path("splash.bmp"), &picture, &bits)) return;
+    if (!resource_load("splash.bmp", &picture, &bits)) return;
     // Deeper pictures arrive already mapped onto the halftone palette.
     plat_window_draw_picture(window, picture);
 }

@@ -1,16 +1,25 @@
-// Start-up in fixed module order, the main loop (one message, the keys and
-// one frame per pass), and shutdown.
+// Start-up in fixed module order, the main loop (one message, the player's
+// keys and one frame per pass), and shutdown.
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "frontend/keys.h"
+#include "frontend/region.h"
 #include "frontend/saves.h"
+#include "frontend/screenshot.h"
+#include "frontend/settings.h"
 #include "frontend/window.h"
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
 #include "machine/report.h"
+#include "platform/audio.h"
+#include "platform/display.h"
 #include "platform/platform.h"
+#include "present/osd.h"
 #include "present/present.h"
 #include "present/sound_out.h"
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 plat_window* main_window = nullptr;
 plat_window* splash_window = nullptr;
@@ -23,6 +32,9 @@ uint64_t frames_run = 0;
 machine_frame last_frame{};
 bool fatal_shown = false;
 
+// The splash stays up this long from its creation, start-up's own time included.
+constexpr uint32_t kSplashMillis = 1000;
+constexpr const char* kPausedText = "Paused";
 
 // Leaves the loop on quit; returns false then.
 bool handle_one_message() {
@@ -35,28 +47,71 @@ bool handle_one_message() {
     return true;
 }
 
-void sample_front_end_keys() {
-    if (plat_key_down(PK_F1)) whole_frame_render = 1;
-    if (plat_key_down(PK_F2)) whole_frame_render = 0;
-    if (plat_key_down(PK_PLUS) || plat_key_down(PK_KP_PLUS)) frame_skip += 1;
-    if (plat_key_down(PK_MINUS) || plat_key_down(PK_KP_MINUS)) {
-        frame_skip -= 1;
-        if (frame_skip < 0) frame_skip = 0;
+void take_screenshot() {
+    std::string path, error;
+    if (screenshot_save(last_frame, screenshot_folder(), &path, &error)) {
+        osd_show("Screenshot saved");
+        std::fprintf(stderr, "velmora: screenshot saved to %s\n", path.c_str());
+    } else {
+        osd_show("Screenshot failed");
+        std::fprintf(stderr, "velmora: no screenshot: %s\n", error.c_str());
     }
+}
+
+// The requests the window procedure left for the loop.
+void take_requests() {
+    if (reset_request) {
+        reset_request = false;
+        machine_soft_reset();
+        osd_show("Reset");
+    }
+    if (screenshot_request) {
+        screenshot_request = false;
+        take_screenshot();
+    }
+}
+
+// Pause and fast-forward as the keys left them; returns true while paused.
+bool was_paused = false, was_fast = false;
+
+bool follow_speed_keys() {
+    const bool fast = fast_forward && !paused;
+    if (fast != was_fast) {
+        plat_display_set_paced(!fast);
+        was_fast = fast;
+    }
+    sound_out_set_fast(fast || frame_skip > 1);
+    if (paused != was_paused) {
+        stream_pause(paused);
+        if (paused) osd_show(kPausedText);
+        else if (const char* m = osd_current(plat_millis()); m != nullptr && std::strcmp(m, kPausedText) == 0)
+            osd_hide();
+        was_paused = paused;
+    }
+    if (paused && osd_current(plat_millis()) == nullptr) osd_show(kPausedText);   // it stays while paused
+    return paused;
 }
 
 void main_loop(const run_options& options) {
     uint32_t frames = 0;
     uint32_t last_time = 0;
     uint32_t fps = 0;
+    uint64_t passes = 0;
     char title[64];
-    for (;;) {
-        if (options.frame_limit >= 0 && frames_run >= static_cast<uint64_t>(options.frame_limit)) return;
-        if (options.keys != nullptr) key_script_apply(options.keys, frames_run);
+    for (;; ++passes) {
+        if (options.frame_limit >= 0 && passes >= static_cast<uint64_t>(options.frame_limit)) return;
+        if (options.keys != nullptr) key_script_apply(options.keys, passes);
+        if (options.pass_hook != nullptr) options.pass_hook(passes);
         if (!handle_one_message()) return;
-        pad_buttons_sample();
-        if (plat_key_down(PK_ESCAPE)) return;
-        sample_front_end_keys();
+        if (quit_key || plat_key_down(PK_ESCAPE)) return;
+        input_sample();
+        take_requests();
+        if (follow_speed_keys()) {
+            // No frame runs; the last picture is shown again with the message on it.
+            if (present_frames) present_repeat_last();
+            else plat_sleep(16);
+            continue;
+        }
         frames += 1;
         const machine_frame frame = machine_run_frame();
         last_frame = frame;
@@ -78,6 +133,26 @@ void main_loop(const run_options& options) {
         }
         plat_sleep(0);
     }
+}
+
+// The cartridge, then the console model its region (or the settings) asks for.
+bool load_cartridge(const char* path) {
+    // No image named: the demo cartridge built into the program.
+    const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
+    if (failure != nullptr) {
+        const char* reason = cartridge_failure_reason();
+        if (path[0] != '\0' && reason[0] != '\0') fatal_error("%s\n%s: %s", failure, path, reason);
+        else fatal_error("%s", failure);
+        return false;
+    }
+    const int region = settings.region == REGION_AUTO ? region_from_header(cartridge_image, cartridge_size)
+                                                      : settings.region;
+    const console_model model = region_model(region);
+    if (std::memcmp(&model, &machine.model, sizeof model) != 0) {
+        machine_set_model(model);
+        machine_reset();
+    }
+    return true;
 }
 }  // namespace
 
@@ -110,6 +185,10 @@ int velmora_main(const char* path, const run_options& options) {
     fatal_error_clear();
     fatal_shown = false;
     present_frames = options.present;
+    full_screen = settings.fullscreen ? 1 : 0;
+    frame_skip = settings.frame_skip;
+    paused = fast_forward = quit_key = reset_request = screenshot_request = false;
+    was_paused = was_fast = false;
     if (plat_init() != 0) {
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
         return 1;
@@ -117,8 +196,12 @@ int velmora_main(const char* path, const run_options& options) {
     // A fatal error skips the remaining start-up steps: no module whose
     // initialisation failed is used, and no frame runs.
     bool ok = machine_init_modules();
+    uint32_t splash_since = 0;
     if (ok) {
-        splash_create();
+        if (settings.splash) {
+            splash_create();
+            splash_since = plat_millis();
+        }
         if (main_window_create() == 0) {
             std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
             splash_destroy();
@@ -129,23 +212,30 @@ int velmora_main(const char* path, const run_options& options) {
         if (ok) sound_out_start(main_window);
     }
     if (ok) {
-        // No image named: the demo cartridge built into the program.
-        const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
-        if (failure != nullptr) {
-            fatal_error("%s", failure);
-            ok = false;
-        } else {
+        input_apply_pad_types();
+        input_reset();
+        ok = load_cartridge(path);
+        if (ok) {
             saves_start(path);
+            main_window_fit();   // a 50 Hz console's picture is taller
         }
     }
     frontend_report_fatal();
     if (ok) {
-        plat_sleep(1000);   // the splash stays up for this second
-        splash_destroy();
+        // The presentation is made while the splash shows (creating a
+        // renderer can take a good part of a second); the splash then stays
+        // for what is left of its second.
         if (present_frames) present_init();   // a failure is reported by the presentation itself
+        if (splash_window != nullptr) {
+            const uint32_t shown = plat_millis() - splash_since;
+            if (shown < kSplashMillis) plat_sleep(kSplashMillis - shown);
+        }
+        splash_destroy();
         main_loop(options);
         saves_stop();
         present_shutdown();
+        plat_display_set_paced(true);
+        sound_out_set_fast(false);
     }
     sound_out_stop();
     splash_destroy();   // still up after a failed start-up

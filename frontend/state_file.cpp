@@ -40,7 +40,7 @@ uint32_t get32(const uint8_t* p) {
 }  // namespace
 
 uint32_t state_format_version() {
-#define PART(f) static_cast<uint32_t>(offsetof(machine_state, f)), static_cast<uint32_t>(sizeof(machine_state::f))
+#define PART(f) static_cast<uint32_t>(MACHINE_OFFSET(f)), static_cast<uint32_t>(sizeof(machine_state::f))
     const uint32_t layout[] = {
         kStateFormat, static_cast<uint32_t>(sizeof(machine_state)),
         PART(cpu68k), PART(z80), PART(vdp), PART(fm), PART(psg), PART(pads), PART(timing), PART(model), PART(cart),

@@ -1,14 +1,35 @@
-// velmora: the emulator in a window. The command line is the image's path;
-// the sound choices come from VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE and
-// VELMORA_AUDIO_LATENCY until the settings file holds them.
+// velmora: the emulator in a window. velmora [OPTIONS] [IMAGE]: the settings
+// file, then the command line's options, then VELMORA_PSG_OUTPUT,
+// VELMORA_AUDIO_RATE and VELMORA_AUDIO_LATENCY where set.
 #include "frontend/frontend.h"
+#include "frontend/options.h"
+#include "frontend/settings.h"
 #include "present/sound_out.h"
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    command_line cl;
+    std::string error;
+    if (!parse_command_line(argc, argv, &cl, &error)) {
+        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), velmora_usage());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(velmora_usage(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("%s\n", velmora_version());
+        return 0;
+    }
+    std::vector<std::string> warnings;
+    const std::string path = cl.config.empty() ? settings_default_path() : cl.config;
+    if (!path.empty()) settings_load(path.c_str(), cl.config.empty(), &settings, &warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "velmora: %s\n", w.c_str());
+    apply_command_line(cl, &settings);
+    sound_settings = {settings.psg_output, settings.audio_rate, settings.audio_latency_ms};
     if (!sound_settings_from_environment())
         std::fprintf(stderr, "velmora: an invalid VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE or VELMORA_AUDIO_LATENCY was ignored\n");
-    std::string path = join_arguments(argc - 1, argv + 1);
     run_options options;
-    return velmora_main(path.c_str(), options);
+    return velmora_main(cl.image.c_str(), options);
 }

@@ -1,51 +1,38 @@
-// The main window: a 328 x 267 window or a full-screen popup, switched with
-// Alt+Enter; its procedure, which turns key messages into pad 1's
-// directions and Start; the polled letter keys for buttons A, B and C; and
-// the window icon (resources/icon.bmp).
+// The main window: a resizable window sized as a whole multiple of the
+// picture, or a full-screen window, switched with Alt+Enter; its procedure,
+// which turns key messages into the pads' buttons (frontend/input.cpp) and
+// the player's keys; and the window icon (resources/icon.bmp).
 #include "frontend/window.h"
 #include "frontend/bitmap.h"
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "frontend/saves.h"
+#include "frontend/settings.h"
 #include "machine/report.h"
-#include "memory/io.h"
+#include "platform/gamepad.h"
 #include "platform/platform.h"
+#include "present/osd.h"
 #include "present/present.h"
+#include <cstdio>
+
+bool paused = false;
+bool fast_forward = false;
+bool quit_key = false;
+bool reset_request = false;
+bool screenshot_request = false;
 
 namespace {
-constexpr int kWindowWidth = 328;
-constexpr int kWindowHeight = 267;
-
-// Pad 1's message-driven keys. Two keys may drive one field; the field
-// follows whichever message came last.
-struct key_field {
-    int key;
-    int32_t pad_record::*field;
-};
-constexpr key_field kMessageKeys[] = {
-    {PK_UP, &pad_record::up},       {PK_KP8, &pad_record::up},
-    {PK_DOWN, &pad_record::down},   {PK_KP2, &pad_record::down},
-    {PK_LEFT, &pad_record::left},   {PK_KP4, &pad_record::left},
-    {PK_RIGHT, &pad_record::right}, {PK_KP6, &pad_record::right},
-    {PK_RETURN, &pad_record::start},
-};
-
-// Polled once per main-loop pass.
-constexpr key_field kPolledKeys[] = {
-    {PK_A, &pad_record::a}, {PK_S, &pad_record::b}, {PK_D, &pad_record::c},
-};
+// Enter went down with Alt held: its release switches the form, whether or
+// not Alt is still down by then.
+bool alt_enter_down = false;
 
 int key_code(uintptr_t wparam) { return static_cast<int>(wparam & 0xFFFF); }
-
-void set_message_key(uintptr_t wparam, int32_t value) {
-    int key = key_code(wparam);
-    for (const key_field& k : kMessageKeys)
-        if (k.key == key) pad_state[0].*k.field = value;
-}
+bool is_repeat(intptr_t lparam) { return (lparam & (intptr_t{1} << 30)) != 0; }
 
 void set_icon(plat_window* window) {
     plat_picture icon;
     int bits = 0;
-    if (bitmap_load(resource_path("icon.bmp"), &icon, &bits)) plat_window_set_icon(window, icon);
+    if (resource_load("icon.bmp", &icon, &bits)) plat_window_set_icon(window, icon);
 }
 
 // The presentation is released before the window goes and recreated after
@@ -63,43 +50,110 @@ void switch_full_screen(plat_window* window) {
     present_init();
     convert_palette(1);   // the new display may have another pixel format
 }
+
+void show_frame_skip() {
+    char text[40];
+    std::snprintf(text, sizeof text, "Frame skip %d", frame_skip);
+    osd_show(text);
+}
+
+// The player's keys, once per press (auto-repeat does nothing).
+bool player_key_down(int key) {
+    switch (key) {
+    case PK_ESCAPE: quit_key = true; return true;
+    case PK_F1: whole_frame_render = 1; return true;
+    case PK_F2: whole_frame_render = 0; return true;
+    case PK_PLUS:
+    case PK_KP_PLUS:
+        frame_skip += 1;
+        show_frame_skip();
+        return true;
+    case PK_MINUS:
+    case PK_KP_MINUS:
+        if (frame_skip > 0) frame_skip -= 1;
+        show_frame_skip();
+        return true;
+    case PK_P: paused = !paused; return true;
+    case PK_F12: reset_request = true; return true;
+    case PK_F9: screenshot_request = true; return true;
+    case PK_TAB: fast_forward = true; return true;
+    default: return false;
+    }
+}
+
+void gamepad_message(bool added, int slot) {
+    char text[64];
+    if (added) std::snprintf(text, sizeof text, "Controller %d: %s", slot + 1, plat_gamepad_name(slot));
+    else std::snprintf(text, sizeof text, "Controller %d unplugged", slot + 1);
+    osd_show(text);
+}
 }  // namespace
 
 int main_window_create() {
-    int width = kWindowWidth, height = kWindowHeight;
-    if (full_screen) plat_screen_size(&width, &height);
+    int width = 0, height = 0, screen_w = 0, screen_h = 0;
+    plat_screen_size(&screen_w, &screen_h);
+    if (full_screen) {
+        width = screen_w;
+        height = screen_h;
+    } else {
+        present_window_size(present_current_shape(), settings.scale, screen_w, screen_h, &width, &height);
+    }
     main_window = plat_window_create("Velmora", width, height, full_screen != 0, main_window_proc);
     if (main_window == nullptr) return 0;
     set_icon(main_window);
     return 1;
 }
 
+void main_window_fit() {
+    if (main_window == nullptr || full_screen) return;
+    int width = 0, height = 0, screen_w = 0, screen_h = 0;
+    plat_screen_size(&screen_w, &screen_h);
+    present_window_size(present_current_shape(), settings.scale, screen_w, screen_h, &width, &height);
+    plat_window_set_size(main_window, width, height);
+}
+
 long main_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t lparam) {
+    const int key = key_code(wparam);
     switch (msg) {
     case PM_KEYDOWN:
-        if (saves_key(key_code(wparam), true)) return 0;
-        set_message_key(wparam, 1);
+    {
+        // A key bound to a pad plays; the others may be a player's key or a
+        // save key.
+        const bool pad = input_key(key, true);
+        const bool player = !is_repeat(lparam) && player_key_down(key);
+        if (!pad && !player) saves_key(key, true);
         return 0;
+    }
     case PM_KEYUP:
-        if (saves_key(key_code(wparam), false)) return 0;
-        set_message_key(wparam, 0);
+        input_key(key, false);
+        saves_key(key, false);
+        if (key == PK_TAB) fast_forward = false;
+        if (key == PK_RETURN && alt_enter_down) {
+            alt_enter_down = false;
+            switch_full_screen(window);
+        }
+        return 0;
+    case PM_SYSKEYDOWN:
+        if (key == PK_RETURN) alt_enter_down = true;
         return 0;
     case PM_SYSKEYUP:
-        if (key_code(wparam) != PK_RETURN) break;
+        input_key(key, false);   // a key pressed before Alt is released with it
+        if (key == PK_TAB) fast_forward = false;
+        if (key != PK_RETURN) break;
+        alt_enter_down = false;
         switch_full_screen(window);
+        return 0;
+    case PM_GAMEPAD:
+        gamepad_message(wparam != 0, static_cast<int>(lparam));
         return 0;
     case PM_CLOSE:
         plat_post_quit(0);
         return 0;
     case PM_PAINT:   // the presentation draws; paint is not answered by painting
-    case PM_SIZE:
+    case PM_SIZE:    // the next picture is laid out for the new size
         return 0;
     default:
         break;
     }
     return plat_default_window_proc(window, msg, wparam, lparam);
-}
-
-void pad_buttons_sample() {
-    for (const key_field& k : kPolledKeys) pad_state[0].*k.field = plat_key_down(k.key) ? 1 : 0;
 }

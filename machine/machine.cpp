@@ -7,6 +7,7 @@
 #include "memory/mem68k.h"
 #include "memory/memz80.h"
 #include "sound/sound.h"
+#include <cstring>
 
 namespace {
 bool quit_requested = false;
@@ -52,6 +53,20 @@ void machine_reset() {
     sound_reset();
     sram_reset();
     frame_timing.frame = 0;
+}
+
+void machine_soft_reset() {
+    // The resets clear the RAMs, which the button leaves alone.
+    static uint8_t work_ram[sizeof machine.cpu68k.ram];
+    static uint8_t sound_ram[sizeof machine.z80.ram];
+    std::memcpy(work_ram, machine.cpu68k.ram, sizeof work_ram);
+    std::memcpy(sound_ram, machine.z80.ram, sizeof sound_ram);
+    const uint32_t clocks = cpu68k_clocks;   // the frame's time runs on
+    cpu68k_reset();
+    cpu68k_clocks = clocks;
+    cpuz80_reset();
+    std::memcpy(machine.cpu68k.ram, work_ram, sizeof work_ram);
+    std::memcpy(machine.z80.ram, sound_ram, sizeof sound_ram);
 }
 
 void machine_set_model(console_model model) { machine.model = model; }

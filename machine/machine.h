@@ -7,6 +7,7 @@
 // after a state is loaded (machine_state_loaded). The cartridge image is input,
 // not state, and stays outside.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "cartridge/sram.h"
 #include "m68000/cpu68k.h"
@@ -36,6 +37,12 @@ struct machine_state {
 };
 
 extern machine_state machine;
+
+// Byte offset of a member (a path such as cpu68k.ram) inside the record.
+// offsetof is only conditionally supported here: the Z80's registers derive
+// from the core's.
+#define MACHINE_OFFSET(member) \
+    static_cast<size_t>(reinterpret_cast<const char*>(&machine.member) - reinterpret_cast<const char*>(&machine))
 
 // The parts' names for their records, bound to the one machine. The
 // compiler resolves each to a fixed address: no indirection on hot paths.
@@ -79,6 +86,11 @@ bool machine_sound_init();
 
 // VDP, 68000, Z80 and sound resets, in that order.
 void machine_reset();
+
+// The console's reset button: the 68000 starts again from its vectors and
+// the Z80 is reset; work RAM, Z80 RAM, the VDP and the sound chips keep
+// what they hold, as on the console.
+void machine_soft_reset();
 
 // Chooses the console model; the next reset runs at its frame rate.
 void machine_set_model(console_model model);

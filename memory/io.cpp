@@ -17,6 +17,65 @@ uint32_t released(int32_t held) { return held ? 0 : 1; }
 // 0 version, 1-3 data, 4-6 control, 7-15 serial; -1 past the registers.
 int register_at(uint32_t offset) { return offset < 0x20 ? static_cast<int>(offset >> 1) : -1; }
 
+// TH as the pad sees it: driven when it is an output, else pulled high.
+bool th_line(const pad_record& p) { return (p.control & 0x40) == 0 || (p.data_latch & 0x40) != 0; }
+
+// The three-button pins, for TH high and TH low.
+uint32_t three_button_pins(const pad_record& p, bool th) {
+    if (th)
+        return 0x40 | released(p.c) << 5 | released(p.b) << 4 | released(p.right) << 3 |
+               released(p.left) << 2 | released(p.down) << 1 | released(p.up);
+    return released(p.start) << 5 | released(p.a) << 4 | released(p.down) << 1 | released(p.up);
+}
+
+// ---- The six-button pad ----
+
+// Emulated time in 68000 cycles since the machine's reset.
+uint64_t six_button_time(uint32_t frame, uint32_t clock) {
+    const uint64_t per_frame = static_cast<uint64_t>(frame_timing.lines_per_frame) *
+                               static_cast<uint64_t>(frame_timing.master_per_line) / kMasterPer68k;
+    return frame * per_frame + clock;
+}
+
+uint64_t six_button_now() { return six_button_time(frame_timing.frame, cpu68k_clocks); }
+
+// The cycle's phase now: the counted TH changes, or the idle phase for the
+// TH level when TH has been still for the timeout (or time went back, as
+// after a reset). Phase 0 is TH idling high; phase 1 TH low after it.
+int32_t six_button_phase(const pad_record& p) {
+    const uint64_t now = six_button_now();
+    const uint64_t then = six_button_time(p.th_frame, p.th_clock);
+    if (now < then || now - then > io_six_button_timeout_cycles()) return th_line(p) ? 0 : 1;
+    return p.th_phase & 7;
+}
+
+// A register write that changed TH advances the cycle.
+void six_button_th_moved(pad_record& p, bool th_before) {
+    if (th_line(p) == th_before) return;
+    // The phase is counted from the TH level before the change.
+    const uint64_t now = six_button_now();
+    const uint64_t then = six_button_time(p.th_frame, p.th_clock);
+    const int32_t phase = (now < then || now - then > io_six_button_timeout_cycles()) ? (th_before ? 0 : 1)
+                                                                                      : (p.th_phase & 7);
+    p.th_phase = (phase + 1) & 7;
+    p.th_frame = frame_timing.frame;
+    p.th_clock = cpu68k_clocks;
+}
+
+uint32_t six_button_pins(const pad_record& p, bool th) {
+    switch (six_button_phase(p)) {
+    case 5:   // the third TH-low read: bits 0-3 clear mark a six-button pad
+        return released(p.start) << 5 | released(p.a) << 4;
+    case 6:   // the fourth TH-high read: the extra buttons
+        return 0x40 | released(p.c) << 5 | released(p.b) << 4 | released(p.mode) << 3 |
+               released(p.x) << 2 | released(p.y) << 1 | released(p.z);
+    case 7:   // the fourth TH-low read: bits 0-3 set
+        return released(p.start) << 5 | released(p.a) << 4 | 0x0F;
+    default:
+        return three_button_pins(p, th);
+    }
+}
+
 uint32_t read_register(int r) {
     if (r == 0) return io_version();
     if (r <= 3) return io_pad_read(r - 1);
@@ -26,9 +85,12 @@ uint32_t read_register(int r) {
 
 void write_register(int r, uint32_t v) {
     v &= 0xFF;
-    if (r >= 1 && r <= 3) pad_state[r - 1].data_latch = static_cast<int32_t>(v);
-    else if (r >= 4 && r <= 6) pad_state[r - 4].control = static_cast<int32_t>(v);
-    // The version register is read-only; the serial registers are not used.
+    if (r < 1 || r > 6) return;   // the version register is read-only; the serial ones are not used
+    pad_record& p = pad_state[r <= 3 ? r - 1 : r - 4];
+    const bool th_before = th_line(p);
+    if (r <= 3) p.data_latch = static_cast<int32_t>(v);
+    else p.control = static_cast<int32_t>(v);
+    if (p.kind == PAD_KIND_6) six_button_th_moved(p, th_before);
 }
 }  // namespace
 
@@ -36,6 +98,9 @@ void io_reset() {
     for (pad_record& p : pad_state) {
         p.data_latch = 0;
         p.control = 0;
+        p.th_phase = 0;
+        p.th_frame = 0;
+        p.th_clock = 0;
     }
 }
 
@@ -44,18 +109,16 @@ uint32_t io_version() {
     return (m.japan ? 0 : 0x80) | (m.pal ? 0x40 : 0) | 0x20;
 }
 
+uint32_t io_six_button_timeout_cycles() { return static_cast<uint32_t>(frame_timing.cpu_clock) * 3u / 2000u; }
+
 uint32_t io_pad_read(int n) {
     const pad_record& p = pad_state[n];
     const uint32_t latch = static_cast<uint32_t>(p.data_latch), control = static_cast<uint32_t>(p.control);
-    // TH as the pad sees it: driven when it is an output, else pulled high.
-    const bool th = (control & 0x40) ? (latch & 0x40) != 0 : true;
-    uint32_t pins = 0x7F;
+    uint32_t pins = 0x7F;   // nothing plugged in: inputs pulled up
     if (n < 2) {
-        if (th)
-            pins = 0x40 | released(p.c) << 5 | released(p.b) << 4 | released(p.right) << 3 | released(p.left) << 2 |
-                   released(p.down) << 1 | released(p.up);
-        else
-            pins = released(p.start) << 5 | released(p.a) << 4 | released(p.down) << 1 | released(p.up);
+        const bool th = th_line(p);
+        if (p.kind == PAD_KIND_6) pins = six_button_pins(p, th);
+        else if (p.kind != PAD_KIND_NONE) pins = three_button_pins(p, th);
     }
     return (latch & 0x80) | (latch & control & 0x7F) | (pins & ~control & 0x7F);
 }

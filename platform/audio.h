@@ -35,6 +35,10 @@ bool stream_wanted();
 // false (at once) when the caller should pace on its own timer: the stream
 // is closed or not playing. The headless stream never waits.
 bool stream_pace();
+// Pauses (true) or resumes playback. Pausing stops the sound at once and
+// discards what was queued; resuming starts again from an empty queue, filled
+// to its target with silence. Safe when closed.
+void stream_pause(bool paused);
 // Stops playback and releases the device; safe when already closed.
 void stream_close();
 bool stream_is_open();

@@ -32,7 +32,8 @@ enum : uint32_t {
 uint32_t plat_display_create(plat_display** out);
 // Binds the display to the window: full screen (exclusive) or windowed.
 uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window, bool full_screen);
-// Full screen only: the mode the picture is shown in.
+// Full screen only: the mode the picture is shown in. The presentation no
+// longer calls it: full screen keeps the desktop's mode.
 uint32_t plat_display_set_mode(plat_display* d, int width, int height, int bits);
 uint32_t plat_display_create_primary(plat_display* d);
 uint32_t plat_display_create_back(plat_display* d, int width, int height);
@@ -46,8 +47,18 @@ uint32_t plat_display_green_mask(plat_display* d, uint32_t* mask);
 uint32_t plat_display_lock_back(plat_display* d, uint8_t** pixels, int* pitch);
 uint32_t plat_display_unlock_back(plat_display* d);
 // Copies the back surface's rectangle (0, 0, src_w, src_h) to the primary at
-// (dst_x, dst_y) in window coordinates, stretched to dst_w x dst_h, and shows it.
+// (dst_x, dst_y) of the window's inside, stretched to dst_w x dst_h, with the
+// rest of the window black, and shows it. A blit waits for the next frame's
+// time (the audio clock or 1/60 s) unless pacing is off.
 uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int dst_y, int dst_w, int dst_h);
+// How a stretched picture is filtered: sharp (nearest pixel, the default) or
+// smooth (linear).
+void plat_display_set_smoothing(plat_display* d, bool smooth);
+// Presents in step with the display's refresh (on by default).
+void plat_display_set_vsync(plat_display* d, bool on);
+// Off: blits neither wait for the frame's time nor for the refresh (running
+// as fast as possible); on again: both as before. On at start.
+void plat_display_set_paced(bool paced);
 void plat_display_restore_mode(plat_display* d);
 // Releases the surfaces and the object.
 void plat_display_release(plat_display* d);

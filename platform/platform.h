@@ -15,7 +15,15 @@ enum plat_key : int {
     PK_A, PK_S, PK_D,
     PK_F1, PK_F2,
     PK_PLUS, PK_MINUS, PK_KP_PLUS, PK_KP_MINUS,
-    PK_F5, PK_F7, PK_0, PK_1, PK_2, PK_3, PK_4, PK_5, PK_6, PK_7, PK_8, PK_9,   // save states
+    // The rest of the keyboard, for keys the user assigns in the settings.
+    PK_B, PK_C, PK_E, PK_F, PK_G, PK_H, PK_I, PK_J, PK_K, PK_L, PK_M,
+    PK_N, PK_O, PK_P, PK_Q, PK_R, PK_T, PK_U, PK_V, PK_W, PK_X, PK_Y, PK_Z,
+    PK_0, PK_1, PK_2, PK_3, PK_4, PK_5, PK_6, PK_7, PK_8, PK_9,
+    PK_F3, PK_F4, PK_F5, PK_F6, PK_F7, PK_F8, PK_F9, PK_F10, PK_F11, PK_F12,
+    PK_KP0, PK_KP1, PK_KP3, PK_KP5, PK_KP7, PK_KP9, PK_KP_MULTIPLY, PK_KP_DIVIDE, PK_KP_PERIOD,
+    PK_TAB, PK_SPACE, PK_BACKSPACE, PK_INSERT, PK_DELETE, PK_HOME, PK_END, PK_PAGE_UP, PK_PAGE_DOWN,
+    PK_LSHIFT, PK_RSHIFT, PK_LCTRL, PK_RCTRL, PK_LALT, PK_RALT,
+    PK_COMMA, PK_PERIOD, PK_SLASH, PK_SEMICOLON, PK_APOSTROPHE, PK_LBRACKET, PK_RBRACKET, PK_BACKSLASH, PK_GRAVE,
     PK_COUNT
 };
 
@@ -23,13 +31,14 @@ enum plat_key : int {
 enum plat_msg_type : int {
     PM_NONE = 0,
     PM_QUIT,        // wparam: exit code; never dispatched
-    PM_KEYDOWN,     // wparam: plat_key
+    PM_KEYDOWN,     // wparam: plat_key; lparam bit 30 set when the key was already down (auto-repeat)
     PM_KEYUP,       // wparam: plat_key
     PM_SYSKEYDOWN,  // key with Alt held; wparam: plat_key
     PM_SYSKEYUP,
     PM_CLOSE,       // the user asked to close the window
     PM_PAINT,
-    PM_SIZE,
+    PM_SIZE,        // the window's inside size changed: wparam width, lparam height
+    PM_GAMEPAD,     // a controller was plugged in (wparam 1) or out (0); lparam: its slot (gamepad.h)
     PM_OTHER,
 };
 
@@ -65,9 +74,13 @@ bool plat_key_down(int key);
 // "CAPTION: TEXT" to standard error, since there may be no display at all.
 void plat_message_box(const char* caption, const char* text);
 
-// Windows. Sizes are outside sizes; a full-screen window covers the screen.
+// Windows. Sizes are the inside (client area) sizes; a window may be
+// resized by the user (PM_SIZE tells the new size). A full-screen window
+// covers the screen at the desktop's mode and hides the pointer.
 plat_window* plat_window_create(const char* caption, int width, int height, bool full_screen,
                                 plat_window_proc proc);
+// Gives a window (not a full-screen one) a new inside size.
+void plat_window_set_size(plat_window* window, int width, int height);
 void plat_window_destroy(plat_window* window);
 void plat_window_set_title(plat_window* window, const char* title);
 const char* plat_window_title(const plat_window* window);

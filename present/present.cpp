@@ -1,15 +1,18 @@
 // Presentation through the display layer of platform/display.h: palette
 // conversion of changed CRAM entries into host pixels at the console's output
 // levels, the copy of the frame's rows (224, 240, or 448/480 in double
-// resolution) into the back surface, the blit (scaled to 320 x 240 in a
-// window, unscaled at the top left in full screen), and frame skip.
+// resolution) into the back surface, the blit into the rectangle the layout
+// gives for the window's size (a window or the full screen alike), and frame
+// skip.
 #include "present/present.h"
 #include "frontend/frontend.h"
+#include "frontend/settings.h"
 #include "machine/machine.h"
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "present/osd.h"
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 int display_bits = 0;
@@ -102,7 +105,7 @@ int present_init() {
         display = nullptr;
         return 0;
     }
-    if (display_full_screen) plat_display_set_mode(display, 320, 240, 16);   // result not looked at
+    // Full screen keeps the desktop's mode: the layout centres the picture in it.
     last_result = plat_display_create_primary(display);
     if (last_result == DISPLAY_OK) last_result = plat_display_create_back(display, kBackWidth, kBackHeight);
     if (last_result != DISPLAY_OK) {
@@ -110,6 +113,8 @@ int present_init() {
         return 0;
     }
     surfaces = true;
+    plat_display_set_smoothing(display, settings.smoothing);
+    plat_display_set_vsync(display, settings.vsync);
     if (!display_full_screen) {
         last_result = plat_display_create_clipper(display, main_window);
         if (last_result != DISPLAY_OK) {
@@ -207,22 +212,74 @@ void copy_frame(const uint8_t* fb, int width, int height) {
     unlock_back_surface();
 }
 
-// A window shows every picture at 320 x 240; full screen shows it unscaled
-// at the top left, a double-resolution picture at half its height, so both
-// take the room of a single field.
+void present_area_size(const present_shape& shape, int* width, int* height) {
+    *width = 320;
+    *height = shape.tv_aspect || shape.pal ? 240 : 224;
+}
+
+present_rect present_layout(const present_shape& shape, int out_w, int out_h, int pic_w, int pic_h) {
+    (void)pic_w;   // every width fills the area's
+    int area_w, area_h;
+    present_area_size(shape, &area_w, &area_h);
+    if (out_w < 1) out_w = 1;
+    if (out_h < 1) out_h = 1;
+    int aw, ah;
+    const int whole = std::min(out_w / area_w, out_h / area_h);
+    if (shape.integer_scaling && whole >= 1) {
+        aw = area_w * whole;
+        ah = area_h * whole;
+    } else if (static_cast<int64_t>(out_w) * area_h <= static_cast<int64_t>(out_h) * area_w) {
+        aw = out_w;
+        ah = static_cast<int>(static_cast<int64_t>(out_w) * area_h / area_w);
+    } else {
+        ah = out_h;
+        aw = static_cast<int>(static_cast<int64_t>(out_h) * area_w / area_h);
+    }
+    // Lines of one field; at 4:3 they fill the area, with square pixels they
+    // keep their size (224 lines in a 50 Hz area leave bands above and below).
+    const int lines = pic_h > 240 ? pic_h / 2 : pic_h;
+    int ph = ah;
+    if (!shape.tv_aspect && lines > 0 && lines < area_h) ph = ah * lines / area_h;
+    return present_rect{(out_w - aw) / 2, (out_h - ah) / 2 + (ah - ph) / 2, aw, ph};
+}
+
+void present_window_size(const present_shape& shape, int scale, int screen_w, int screen_h, int* width,
+                         int* height) {
+    int area_w, area_h;
+    present_area_size(shape, &area_w, &area_h);
+    if (scale <= 0) {
+        // Room left for the desktop's panels and the window's frame.
+        scale = 3;
+        while (scale > 1 && (area_w * scale > screen_w * 9 / 10 || area_h * scale > screen_h * 85 / 100)) --scale;
+    }
+    *width = area_w * scale;
+    *height = area_h * scale;
+}
+
+present_shape present_current_shape() {
+    return present_shape{settings.tv_aspect, settings.integer_scaling, machine.model.pal != 0};
+}
+
+namespace {
+machine_frame last_shown{};
+}
+
 void RenderFrame(const machine_frame& frame) {
     // Without surfaces (the display could not be set up) there is nothing to show.
     if (display == nullptr || !surfaces) return;
     const int width = frame.width;
     const int height = frame.height < kBackHeight ? frame.height : kBackHeight;
     copy_frame(frame.picture, width, height);
-    if (display_full_screen) {
-        const int shown = height > kFrameLines ? height / 2 : height;
-        last_result = plat_display_blit(display, width, height, 0, 0, width, shown);
-    } else {
-        last_result = plat_display_blit(display, width, height, 4, 22, 320, 240);
-    }
+    int out_w = 0, out_h = 0;
+    if (main_window != nullptr) plat_window_size(main_window, &out_w, &out_h);
+    const present_rect r = present_layout(present_current_shape(), out_w, out_h, width, height);
+    last_result = plat_display_blit(display, width, height, r.x, r.y, r.w, r.h);
     if (last_result != DISPLAY_OK) report_display_error("RenderFrame");
+    last_shown = frame;
+}
+
+void present_repeat_last() {
+    if (last_shown.picture != nullptr) RenderFrame(last_shown);
 }
 
 void frame_end_present(const machine_frame& frame) {

@@ -1,6 +1,6 @@
 // Presentation: the colour table built from CRAM, the copy of each shown
-// frame into the display's back surface and its blit to the window, frame
-// skip, and the display error report.
+// frame into the display's back surface and its blit to the window (placed
+// by the layout below), frame skip, and the display error report.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,33 @@ void frame_end_present(const machine_frame& frame);
 // The frame's picture in the colours of a 32-bit display (0x00RRGGBB), for
 // screenshots; needs no display.
 void present_frame_pixels(const machine_frame& frame, std::vector<uint32_t>* pixels);
+
+// Where pictures go. The picture's area at scale 1 is 320 x 224 with the
+// console's square pixels (320 x 240 on a 50 Hz console), or 320 x 240 at a
+// television's 4:3. Every picture fills the area's width (256-pixel ones are
+// widened); double-resolution pictures take the height of one field.
+struct present_rect {
+    int x, y, w, h;
+};
+struct present_shape {
+    bool tv_aspect;         // 4:3 instead of square pixels
+    bool integer_scaling;   // whole multiples of the area only (when one fits)
+    bool pal;               // a 50 Hz console: 240 lines in the area
+};
+void present_area_size(const present_shape& shape, int* width, int* height);
+// The rectangle of an output of out_w x out_h that a picture of pic_w x pic_h
+// is shown in: the area as large as fits (a whole multiple of it when
+// integer scaling asks and one fits), centred, and the picture in it.
+present_rect present_layout(const present_shape& shape, int out_w, int out_h, int pic_w, int pic_h);
+// The window's inside size for a scale (1-8; 0: the largest up to 3 that a
+// desktop of screen_w x screen_h has room for).
+void present_window_size(const present_shape& shape, int scale, int screen_w, int screen_h, int* width,
+                         int* height);
+// The shape the settings and the console model ask for now.
+present_shape present_current_shape();
+
+// Shows the last frame again (while paused, so a message can be seen on it).
+void present_repeat_last();
 
 void convert_palette(int force);
 // The frame's first `height` rows (at most kFrameRows) into the back surface.

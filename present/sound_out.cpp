@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include <speex/speex_resampler.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -58,6 +59,7 @@ high_pass fm_hp[2], psg_hp;
 bool psg_in_stream = true;
 bool splice_next = false;
 int out_rate = stream_default_rate;
+bool fast = false;
 
 float mix_in[2 * kSoundFrameCapacity];
 float fm_in[2 * kSoundFrameCapacity];
@@ -105,6 +107,18 @@ void capture_chip(capture& c, double in_rate, const float* in, int n) {
     c.frames.insert(c.frames.end(), out16, out16 + 2 * made);
 }
 
+// Fades n stereo frames in over their first `ramp` frames and out over their last.
+void fade_edges(int16_t* frames, int n, int ramp) {
+    if (ramp > n / 2) ramp = n / 2;
+    for (int i = 0; i < ramp; ++i) {
+        const float g = static_cast<float>(i) / static_cast<float>(ramp);
+        for (int c = 0; c < 2; ++c) {
+            frames[2 * i + c] = static_cast<int16_t>(frames[2 * i + c] * g);
+            frames[2 * (n - 1 - i) + c] = static_cast<int16_t>(frames[2 * (n - 1 - i) + c] * g);
+        }
+    }
+}
+
 bool parse_int(const char* text, int lo, int hi, int* out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
@@ -139,6 +153,8 @@ void sound_out_start(plat_window* window) {
     // Keyboard focus stays with the main window: the audio layer never takes it.
     const int rate = stream_open(window, sound_settings.rate, sound_settings.latency_ms);
     out_rate = rate != 0 ? rate : sound_settings.rate;
+    if (rate == 0 && window != nullptr)
+        std::fprintf(stderr, "velmora: no sound device could be opened; the game runs silent\n");
     fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
     psg_in_stream = sound_settings.psg_output == PSG_TO_STREAM;
     psg_callback = nullptr;
@@ -183,10 +199,16 @@ void sound_out_frame(const machine_frame& frame) {
     capture_chip(captures[SOUND_CAPTURE_PSG], rate, psg_in, n);
     if (wanted && prepare(stream_rs, rate, out_rate)) {
         const int made = resample(stream_rs, mix_in, n);
-        stream_write(out16, made);
+        if (!fast) {
+            stream_write(out16, made);
+        } else if (stream_queued() + made <= out_rate * sound_settings.latency_ms / 1000) {
+            fade_edges(out16, made, out_rate / 1000);
+            stream_write(out16, made);
+        }
     }
 }
 
+void sound_out_set_fast(bool on) { fast = on; }
 void sound_out_splice() { splice_next = true; }
 
 void sound_out_stop() {

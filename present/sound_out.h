@@ -30,6 +30,12 @@ bool sound_settings_from_environment();
 void sound_out_start(plat_window* window);
 // Plays one frame's sound.
 void sound_out_frame(const machine_frame& frame);
+// While the machine runs faster than its sound plays (frame skip, fast
+// forward): a frame's sound is queued only while the queue holds less than
+// the latency, and each queued frame fades in and out over its first and
+// last millisecond, so the pieces kept join without clicks and nothing
+// waiting to be played is overwritten or pushed back.
+void sound_out_set_fast(bool fast);
 // The next frame's sound follows a jump in emulated time (a loaded state):
 // it continues from the level last played instead of stepping to its own,
 // so the jump makes no click.

@@ -1,8 +1,10 @@
 // velmora-run: the emulator on the headless backend, for tests and tools.
 //   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE] [--psg-wav FILE]
 //               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
-//               [--screenshot PNG] [--dump DIR] [--load-state FILE] [--save-state FILE]
-//               [--sram-dir DIR] [IMAGE]
+//               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
+//               [--pad2 3|6|none] [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]
+// The settings are the built-in defaults (no settings file is read); the
+// machine options are velmora's.
 // --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
 // stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
 // separate wave-out device's 8-bit stream (with --psg-output wave).
@@ -13,6 +15,7 @@
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/saves.h"
+#include "frontend/settings.h"
 #include "machine/report.h"
 #include "platform/audio.h"
 #include "platform/tone_devices.h"
@@ -31,6 +34,7 @@ void usage() {
                  "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE]\n"
                  "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
                  "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
+                 "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]\n");
 }
 
@@ -76,6 +80,23 @@ int main(int argc, char** argv) {
             }
             ++i;
             (rate ? sound_settings.rate : sound_settings.latency_ms) = static_cast<int>(n);
+            continue;
+        }
+        if (std::strcmp(a, "--region") == 0) {
+            if (i + 1 >= argc || !settings_parse_region(argv[i + 1], &settings.region)) {
+                std::fprintf(stderr, "velmora-run: --region needs auto, us, eu or jp\n");
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--pad1") == 0 || std::strcmp(a, "--pad2") == 0) {
+            const int pad = a[5] - '1';
+            if (i + 1 >= argc || !settings_parse_pad_type(argv[i + 1], pad == 1, &settings.pads[pad].type)) {
+                std::fprintf(stderr, "velmora-run: %s needs %s\n", a, pad == 0 ? "3 or 6" : "3, 6 or none");
+                return 2;
+            }
+            ++i;
             continue;
         }
         if (std::strcmp(a, "--psg-output") == 0) {

@@ -204,23 +204,9 @@ copy_plane:
         dbra    d0, 1b
         rts
 
-| Loads the sound driver: bus requested and reset held while its bytes are
-| copied into Z80 RAM, then reset released with the bus, so it starts at 0.
+| Loads the sound driver into Z80 RAM and starts it at 0.
 load_z80:
-        move.w  #0x0100, Z80_BUSREQ
-        move.w  #0x0100, Z80_RESET
-1:      btst    #0, Z80_BUSREQ
-        bne.s   1b
-        lea     z80_driver, a0
-        lea     Z80_RAM, a1
-        move.w  #(z80_driver_end - z80_driver) - 1, d0
-2:      move.b  (a0)+, (a1)+
-        dbra    d0, 2b
-        move.w  #0x0000, Z80_RESET
-        moveq   #31, d0
-3:      dbra    d0, 3b                  | hold reset a little while
-        move.w  #0x0000, Z80_BUSREQ
-        move.w  #0x0100, Z80_RESET
+        z80_load z80_driver, z80_driver_end
         rts
 
 psg_silence:

@@ -31,20 +31,7 @@ start:  move.w  #0x2700, sr
 1:      move.l  (a0)+, (a1)
         dbra    d0, 1b
 
-        move.w  #0x0100, Z80_BUSREQ
-        move.w  #0x0100, Z80_RESET
-2:      btst    #0, Z80_BUSREQ
-        bne.s   2b
-        lea     z80_program, a0
-        lea     Z80_RAM, a2
-        move.w  #(z80_program_end - z80_program) - 1, d0
-3:      move.b  (a0)+, (a2)+
-        dbra    d0, 3b
-        move.w  #0x0000, Z80_RESET
-        moveq   #31, d0
-4:      dbra    d0, 4b
-        move.w  #0x0000, Z80_BUSREQ
-        move.w  #0x0100, Z80_RESET
+        z80_load z80_program, z80_program_end, a2
 
 loop:   move.w  #2000, d0
 5:      dbra    d0, 5b

@@ -29,6 +29,7 @@ int stream_write(const int16_t* frames, int count) {
 int stream_queued() { return 0; }
 bool stream_wanted() { return rate_in_use != 0 && recording; }
 void stream_close() { rate_in_use = 0; }
+void stream_pause(bool) {}
 bool stream_is_open() { return rate_in_use != 0; }
 bool stream_pace() { return false; }
 

@@ -124,6 +124,9 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int, int, int 
 }
 
 void plat_display_restore_mode(plat_display*) {}
+void plat_display_set_smoothing(plat_display*, bool) {}
+void plat_display_set_vsync(plat_display*, bool) {}
+void plat_display_set_paced(bool) {}
 
 void plat_display_release(plat_display* d) { delete d; }
 

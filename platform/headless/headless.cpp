@@ -2,6 +2,7 @@
 // key state is set by the caller, message boxes go to standard error, and the
 // clock is virtual: sleeping advances it at once, so runs are fast and repeat
 // exactly.
+#include "platform/gamepad.h"
 #include "platform/internal.h"
 #include <array>
 #include <cstdio>
@@ -44,6 +45,29 @@ void plat_window_destroy(plat_window* window) {
 }
 
 void plat_window_set_title(plat_window* window, const char* title) { window->title = title; }
+
+void plat_window_set_size(plat_window* window, int width, int height) {
+    if (window == nullptr || window->full_screen) return;
+    window->width = width;
+    window->height = height;
+}
+
+namespace {
+struct headless_gamepad {
+    bool present = false;
+    uint32_t buttons = 0;
+};
+headless_gamepad gamepads[kGamepadSlots];
+}  // namespace
+
+bool plat_gamepad_present(int slot) { return slot >= 0 && slot < kGamepadSlots && gamepads[slot].present; }
+uint32_t plat_gamepad_buttons(int slot) { return plat_gamepad_present(slot) ? gamepads[slot].buttons : 0; }
+const char* plat_gamepad_name(int slot) { return plat_gamepad_present(slot) ? "Headless controller" : ""; }
+
+void plat_headless_set_gamepad(int slot, bool present, uint32_t buttons) {
+    if (slot < 0 || slot >= kGamepadSlots) return;
+    gamepads[slot] = headless_gamepad{present, present ? buttons : 0};
+}
 
 void plat_screen_size(int* width, int* height) { *width = 640; *height = 480; }
 

@@ -32,6 +32,12 @@ int target_frames() {
     const int t = latency_frames - device_frames - last_write;
     return t > last_write / 2 ? t : last_write / 2;
 }
+// Starts with the queue at its target, so the first frames do not run dry.
+void prime() {
+    static const int16_t silence[2 * 1024] = {};
+    for (int left = target_frames(); left > 0; left -= 1024)
+        SDL_QueueAudio(device, silence, static_cast<Uint32>(std::min(left, 1024) * kBytesPerFrame));
+}
 }  // namespace
 
 int stream_open(plat_window* window, int rate, int latency_ms) {
@@ -60,12 +66,19 @@ int stream_open(plat_window* window, int rate, int latency_ms) {
     last_write = rate_in_use / 60;
     next_due = 0;
     underruns = dropped = 0;
-    // Start with the queue at its target, so the first frames do not run dry.
-    static const int16_t silence[2 * 1024] = {};
-    for (int left = target_frames(); left > 0; left -= 1024)
-        SDL_QueueAudio(device, silence, static_cast<Uint32>(std::min(left, 1024) * kBytesPerFrame));
+    prime();
     SDL_PauseAudioDevice(device, 0);
     return rate_in_use;
+}
+
+void stream_pause(bool paused) {
+    if (device == 0) return;
+    SDL_PauseAudioDevice(device, 1);
+    SDL_ClearQueuedAudio(device);
+    next_due = 0;
+    if (paused) return;
+    prime();
+    SDL_PauseAudioDevice(device, 0);
 }
 
 int stream_rate() { return rate_in_use; }

@@ -1,8 +1,10 @@
 // SDL display: the primary is the window's renderer, the back surface a
 // memory buffer uploaded into a streaming texture of the same pixel depth
-// at every blit. Each shown picture waits for the next 1/60 s tick of the
-// emulated machine, so the game runs at its own speed; frames that are not
-// shown (frame skip) do not wait.
+// at every blit, stretched into the rectangle the presentation gives, sharp
+// or smoothed. Each shown picture waits for its time on the audio clock (or
+// the next 1/60 s tick without sound), so the game runs at its own speed;
+// frames that are not shown (frame skip) do not wait, and nothing waits
+// while pacing is off (fast-forward).
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/internal.h"
@@ -19,14 +21,20 @@ struct plat_display {
     int back_width = 0;
     int back_height = 0;
     bool locked = false;
-    int logical_width = 0;    // the full-screen mode, applied to the renderer
-    int logical_height = 0;
+    bool smooth = false;
+    bool vsync = true;
     std::vector<uint8_t> back;
 };
 
 namespace {
 uint32_t frames_shown = 0;
 uint64_t next_tick = 0;   // performance-counter time of the next 1/60 s tick
+bool paced = true;
+plat_display* current = nullptr;   // for the pacing switch, which has no display argument
+
+void apply_vsync(plat_display* d) {
+    if (d != nullptr && d->renderer != nullptr) SDL_RenderSetVSync(d->renderer, d->vsync && paced ? 1 : 0);
+}
 
 // Depth of the window's pixels as the layer stores them: a format with four
 // bytes per pixel counts as 32 bits whatever its significant bits.
@@ -83,13 +91,9 @@ uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window
     return DISPLAY_OK;
 }
 
-uint32_t plat_display_set_mode(plat_display* d, int width, int height, int) {
-    if (d == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
-    // The desktop keeps its mode; the renderer scales a width x height picture to it.
-    d->logical_width = width;
-    d->logical_height = height;
-    if (d->renderer != nullptr && SDL_RenderSetLogicalSize(d->renderer, width, height) != 0) return DISPLAY_ERR_GENERIC;
-    return DISPLAY_OK;
+uint32_t plat_display_set_mode(plat_display* d, int, int, int) {
+    // The desktop keeps its mode; blits are placed in it by their rectangle.
+    return d == nullptr ? DISPLAY_ERR_INVALIDOBJECT : DISPLAY_OK;
 }
 
 uint32_t plat_display_create_primary(plat_display* d) {
@@ -97,8 +101,9 @@ uint32_t plat_display_create_primary(plat_display* d) {
     d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_ACCELERATED);
     if (d->renderer == nullptr) d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_SOFTWARE);
     if (d->renderer == nullptr) return DISPLAY_ERR_GENERIC;
-    if (d->logical_width > 0) SDL_RenderSetLogicalSize(d->renderer, d->logical_width, d->logical_height);
     window_depth(d->window, &d->bits, &d->bytes_per_pixel);
+    current = d;
+    apply_vsync(d);
     return DISPLAY_OK;
 }
 
@@ -107,6 +112,7 @@ uint32_t plat_display_create_back(plat_display* d, int width, int height) {
     int bytes = d->bits == 24 ? 3 : d->bits == 32 ? 4 : 2;
     d->texture = SDL_CreateTexture(d->renderer, texture_format(d->bits), SDL_TEXTUREACCESS_STREAMING, width, height);
     if (d->texture == nullptr) return DISPLAY_ERR_OUTOFMEMORY;
+    SDL_SetTextureScaleMode(d->texture, d->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     d->back_width = width;
     d->back_height = height;
     d->bytes_per_pixel = bytes;
@@ -163,20 +169,36 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
     SDL_SetRenderDrawColor(d->renderer, 0, 0, 0, 255);
     SDL_RenderClear(d->renderer);
     if (SDL_RenderCopy(d->renderer, d->texture, &src, &dst) != 0) return DISPLAY_ERR_GENERIC;
-    wait_for_tick();
+    if (paced) wait_for_tick();
     SDL_RenderPresent(d->renderer);
     frames_shown += 1;
     return DISPLAY_OK;
 }
 
-void plat_display_restore_mode(plat_display* d) {
+void plat_display_restore_mode(plat_display*) {}
+
+void plat_display_set_smoothing(plat_display* d, bool smooth) {
     if (d == nullptr) return;
-    d->logical_width = d->logical_height = 0;
-    if (d->renderer != nullptr) SDL_RenderSetLogicalSize(d->renderer, 0, 0);
+    d->smooth = smooth;
+    if (d->texture != nullptr)
+        SDL_SetTextureScaleMode(d->texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void plat_display_set_vsync(plat_display* d, bool on) {
+    if (d == nullptr) return;
+    d->vsync = on;
+    apply_vsync(d);
+}
+
+void plat_display_set_paced(bool on) {
+    paced = on;
+    next_tick = 0;
+    apply_vsync(current);
 }
 
 void plat_display_release(plat_display* d) {
     if (d == nullptr) return;
+    if (current == d) current = nullptr;
     if (d->texture) SDL_DestroyTexture(d->texture);
     if (d->renderer) SDL_DestroyRenderer(d->renderer);
     delete d;

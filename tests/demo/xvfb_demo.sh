@@ -17,6 +17,8 @@ export DISPLAY=$display
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 err=$(mktemp)
+# The settings of a first run, kept out of the home folder.
+XDG_CONFIG_HOME=$(mktemp -d); export XDG_CONFIG_HOME
 # In the sanitizer build, leak checking is left to the headless tests: the
 # session bus library that SDL loads here keeps buffers to the end, and its
 # frames cannot be told apart to suppress them.
@@ -25,20 +27,24 @@ SDL_AUDIODRIVER=dummy "$velmora" 2>"$err" &
 pid=$!
 win=""
 for _ in $(seq 150); do
-  # The main window: 328 x 267, its title showing the frame rate.
-  win=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora .13b/ && /328x267/ {print $1; exit}')
+  # The main window: its title shows the frame rate.
+  win=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora .13b/ {print $1; exit}')
   [ -n "$win" ] && break
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: no main window appeared; stderr: $(cat "$err")"; exit 1; }
-sleep 3   # the title screen, music started
-timeout 20 import -window "$win" "$out" 2>/dev/null || { echo "FAIL: cannot capture the window"; exit 1; }
-colours=$(convert "$out" -format '%k' info:)
-# Share of the commonest colour, in percent.
-top=$(convert "$out" -format %c histogram:info:- | sort -rn | head -1 | awk '{print $1+0}')
-total=$(convert "$out" -format '%[fx:w*h]' info:)
-share=$(( top * 100 / total ))
+# The title screen: looked at until it shows (the machine may be busy).
+for _ in $(seq 40); do
+  timeout 20 import -window "$win" "$out" 2>/dev/null || { echo "FAIL: cannot capture the window"; exit 1; }
+  colours=$(convert "$out" -format '%k' info:)
+  # Share of the commonest colour, in percent.
+  top=$(convert "$out" -format %c histogram:info:- | sort -rn | head -1 | awk '{print $1+0}')
+  total=$(convert "$out" -format '%[fx:w*h]' info:)
+  share=$(( top * 100 / total ))
+  [ "$colours" -ge 16 ] && [ "$share" -lt 50 ] && break
+  sleep 0.5
+done
 [ "$colours" -ge 16 ] || { echo "FAIL: only $colours colours in the window ($out)"; exit 1; }
 [ "$share" -lt 50 ] || { echo "FAIL: one colour covers $share% of the window ($out)"; exit 1; }
 

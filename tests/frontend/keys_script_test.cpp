@@ -1,5 +1,6 @@
 // Key scripts: parsing, and their effect on pad 1 through the main window.
 #include "machine/machine.h"
+#include "frontend/input.h"
 #include "frontend/keys.h"
 #include "window_fixture.h"
 #include <cstdio>
@@ -91,11 +92,11 @@ TEST_F(KeyScriptRun, EventsReachPadOneThroughTheWindow) {
     EXPECT_TRUE(plat_key_down(PK_LEFT));
     key_script_apply(&s, 3);
     pump();
-    pad_buttons_sample();
+    input_sample();   // the controllers' side, once a frame, keeps the keys' side
     EXPECT_EQ(pad_state[0].a, 1);
     EXPECT_EQ(pad_state[0].start, 1);
     key_script_apply(&s, 9);   // a late call feeds everything due
-    pad_buttons_sample();
+    pump();
     EXPECT_EQ(pad_state[0].a, 0);
     EXPECT_EQ(s.next, s.events.size());
 }
@@ -104,6 +105,8 @@ TEST_F(KeyScriptRun, AltEnterSwitchesWithoutTouchingStart) {
     key_script s;
     std::string error;
     ASSERT_TRUE(key_script_parse("1 alt+enter down\n2 alt+enter up\n4 alt+enter down\n5 alt+enter up\n", &s, &error));
+    int w0 = 0, h0 = 0;
+    plat_window_size(main_window, &w0, &h0);
     for (uint64_t frame = 0; frame <= 5; ++frame) {
         key_script_apply(&s, frame);
         pump();
@@ -112,8 +115,8 @@ TEST_F(KeyScriptRun, AltEnterSwitchesWithoutTouchingStart) {
     }
     int w = 0, h = 0;
     plat_window_size(main_window, &w, &h);
-    EXPECT_EQ(w, 328);
-    EXPECT_EQ(h, 267);
+    EXPECT_EQ(w, w0);
+    EXPECT_EQ(h, h0);
 }
 
 // velmora-run refuses a script it cannot read before starting anything.

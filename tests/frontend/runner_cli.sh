@@ -24,6 +24,12 @@ out=$("$run" --frames 0 "$cart" 2>"$tmp/err"); status=$?
 [ $status -eq 0 ] || fail "valid image, --frames 0: status $status $(cat "$tmp/err")"
 [[ $out == frames=0\ seconds=*\ fps=* ]] || fail "report line: $out"
 
+# The machine options: a bad value is refused before anything runs.
+for bad in "--region br" "--region" "--pad1 none" "--pad2 4"; do
+  "$run" $bad "$cart" 2>/dev/null; [ $? -eq 2 ] || fail "$bad accepted"
+done
+"$run" --frames 2 --region eu --pad1 6 --pad2 none "$cart" >/dev/null 2>"$tmp/err" || fail "machine options: $(cat "$tmp/err")"
+
 # A path with spaces, given unquoted, is one path.
 mkdir -p "$tmp/my games"; cp "$cart" "$tmp/my games/smoke test.bin"
 "$run" --frames 0 $tmp/my\ games/smoke\ test.bin >/dev/null 2>"$tmp/err" || fail "path with spaces: $(cat "$tmp/err")"

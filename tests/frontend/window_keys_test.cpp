@@ -1,41 +1,68 @@
 // The main window's key map onto pad 1, the polled letter keys, the
 // Alt+Enter switch and closing.
 #include "machine/machine.h"
+#include "platform/gamepad.h"
+#include "present/osd.h"
 #include "window_fixture.h"
 #include <cstring>
 
 namespace {
 
-struct mapped_key {
-    int key;
-    int32_t pad_record::*field;
+constexpr int32_t pad_record::*kFields[PAD_BUTTON_COUNT] = {
+    &pad_record::up, &pad_record::down, &pad_record::left, &pad_record::right,
+    &pad_record::a,  &pad_record::b,    &pad_record::c,    &pad_record::start,
+    &pad_record::x,  &pad_record::y,    &pad_record::z,    &pad_record::mode,
 };
 
-const mapped_key kMessageKeys[] = {
-    {PK_UP, &pad_record::up},       {PK_KP8, &pad_record::up},     {PK_DOWN, &pad_record::down},
-    {PK_KP2, &pad_record::down},    {PK_LEFT, &pad_record::left},  {PK_KP4, &pad_record::left},
-    {PK_RIGHT, &pad_record::right}, {PK_KP6, &pad_record::right},  {PK_RETURN, &pad_record::start},
+struct mapped_key {
+    int key;
+    int pad;
+    int button;
+};
+
+// The default keys: pad 1 keeps the original keyboard, pad 2 the other letters.
+const mapped_key kDefaultKeys[] = {
+    {PK_UP, 0, PAD_UP},       {PK_KP8, 0, PAD_UP},       {PK_DOWN, 0, PAD_DOWN},   {PK_KP2, 0, PAD_DOWN},
+    {PK_LEFT, 0, PAD_LEFT},   {PK_KP4, 0, PAD_LEFT},     {PK_RIGHT, 0, PAD_RIGHT}, {PK_KP6, 0, PAD_RIGHT},
+    {PK_RETURN, 0, PAD_START}, {PK_A, 0, PAD_A},         {PK_S, 0, PAD_B},         {PK_D, 0, PAD_C},
+    {PK_Q, 0, PAD_X},         {PK_W, 0, PAD_Y},          {PK_E, 0, PAD_Z},         {PK_RSHIFT, 0, PAD_MODE},
+    {PK_T, 1, PAD_UP},        {PK_G, 1, PAD_DOWN},       {PK_F, 1, PAD_LEFT},      {PK_H, 1, PAD_RIGHT},
+    {PK_J, 1, PAD_A},         {PK_K, 1, PAD_B},          {PK_L, 1, PAD_C},         {PK_SPACE, 1, PAD_START},
+    {PK_U, 1, PAD_X},         {PK_I, 1, PAD_Y},          {PK_O, 1, PAD_Z},         {PK_M, 1, PAD_MODE},
 };
 
 bool pads_equal(const pad_record& x, const pad_record& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
-TEST_F(WindowTest, KeyMessagesDriveOneFieldEach) {
-    for (const mapped_key& k : kMessageKeys) {
+TEST_F(WindowTest, KeyMessagesDriveOneButtonEach) {
+    for (const mapped_key& k : kDefaultKeys) {
         SCOPED_TRACE(k.key);
-        pad_record expected{};
+        pad_record expected[2] = {};
         send(PM_KEYDOWN, k.key);
-        expected.*k.field = 1;
-        EXPECT_TRUE(pads_equal(pad_state[0], expected));
+        expected[k.pad].*kFields[k.button] = 1;
+        EXPECT_TRUE(pads_equal(pad_state[0], expected[0]));
+        EXPECT_TRUE(pads_equal(pad_state[1], expected[1]));
         send(PM_KEYUP, k.key);
         EXPECT_TRUE(pads_equal(pad_state[0], pad_record{}));
+        EXPECT_TRUE(pads_equal(pad_state[1], pad_record{}));
     }
-    EXPECT_TRUE(pads_equal(pad_state[1], pad_record{}));   // pad 2 never receives input
 }
 
-TEST_F(WindowTest, OtherKeyMessagesAreIgnored) {
-    const int others[] = {PK_A, PK_S, PK_D, PK_F1, PK_ESCAPE, PK_PLUS, 0x1234};
+TEST_F(WindowTest, KeysComeFromTheSettings) {
+    settings.pads[1].keys[PAD_A][0] = PK_Z;
+    settings.pads[1].keys[PAD_A][1] = PK_NONE;
+    send(PM_KEYDOWN, PK_J);
+    EXPECT_EQ(pad_state[1].a, 0);
+    send(PM_KEYDOWN, PK_Z);
+    EXPECT_EQ(pad_state[1].a, 1);
+    send(PM_KEYUP, PK_Z);
+    EXPECT_EQ(pad_state[1].a, 0);
+}
+
+TEST_F(WindowTest, OtherKeyMessagesLeaveThePadsAlone) {
+    const int others[] = {PK_F1, PK_ESCAPE, PK_PLUS, PK_P, PK_F12, PK_TAB, PK_F9, PK_5, 0x1234};
     for (int key : others) send(PM_KEYDOWN, key);
     EXPECT_TRUE(pads_equal(pad_state[0], pad_record{}));
+    EXPECT_TRUE(pads_equal(pad_state[1], pad_record{}));
 }
 
 TEST_F(WindowTest, OnlyTheLow16BitsAreTheKeyCode) {
@@ -52,24 +79,78 @@ TEST_F(WindowTest, BothKeysOfAFieldShareIt) {
     EXPECT_EQ(pad_state[0].left, 1);
 }
 
-TEST_F(WindowTest, PolledButtonsFollowTheKeyState) {
-    struct polled {
-        bool a, s, d;
-    };
-    const polled cases[] = {{true, false, false}, {false, true, false}, {false, false, true},
-                            {true, true, true}, {false, false, false}};
-    for (const polled& c : cases) {
-        plat_headless_set_key(PK_A, c.a);
-        plat_headless_set_key(PK_S, c.s);
-        plat_headless_set_key(PK_D, c.d);
-        pad_buttons_sample();
-        EXPECT_EQ(pad_state[0].a, c.a);
-        EXPECT_EQ(pad_state[0].b, c.s);
-        EXPECT_EQ(pad_state[0].c, c.d);
-    }
-    plat_headless_set_key(PK_UP, true);   // directions are message-driven only
-    pad_buttons_sample();
-    EXPECT_EQ(pad_state[0].up, 0);
+// The player's keys act once per press; auto-repeat (bit 30) does nothing.
+TEST_F(WindowTest, PlayerKeysActOncePerPress) {
+    constexpr intptr_t kRepeat = intptr_t{1} << 30;
+    frame_skip = 0;
+    send(PM_KEYDOWN, PK_PLUS);
+    send(PM_KEYDOWN, PK_PLUS, kRepeat);
+    send(PM_KEYDOWN, PK_PLUS, kRepeat);
+    EXPECT_EQ(frame_skip, 1);
+    send(PM_KEYUP, PK_PLUS);
+    send(PM_KEYDOWN, PK_KP_PLUS);
+    EXPECT_EQ(frame_skip, 2);
+    for (int i = 0; i < 4; ++i) send(PM_KEYDOWN, i % 2 ? PK_KP_MINUS : PK_MINUS);
+    EXPECT_EQ(frame_skip, 0);   // never below 0
+
+    whole_frame_render = 0;
+    send(PM_KEYDOWN, PK_F1);
+    EXPECT_EQ(whole_frame_render, 1);
+    send(PM_KEYDOWN, PK_F2);
+    EXPECT_EQ(whole_frame_render, 0);
+
+    send(PM_KEYDOWN, PK_P);
+    EXPECT_TRUE(paused);
+    send(PM_KEYDOWN, PK_P, kRepeat);
+    EXPECT_TRUE(paused);
+    send(PM_KEYUP, PK_P);
+    send(PM_KEYDOWN, PK_P);
+    EXPECT_FALSE(paused);
+
+    send(PM_KEYDOWN, PK_F12);
+    EXPECT_TRUE(reset_request);
+    send(PM_KEYDOWN, PK_F9);
+    EXPECT_TRUE(screenshot_request);
+    send(PM_KEYDOWN, PK_TAB);
+    EXPECT_TRUE(fast_forward);
+    send(PM_SYSKEYUP, PK_TAB);   // released with Alt held
+    EXPECT_FALSE(fast_forward);
+    send(PM_KEYDOWN, PK_ESCAPE);
+    EXPECT_TRUE(quit_key);
+}
+
+// Keys that no pad and no player's key takes choose the save slot.
+TEST_F(WindowTest, UnusedKeysGoToTheSaveKeys) {
+    send(PM_KEYDOWN, PK_3);
+    send(PM_KEYUP, PK_3);
+    const char* shown = osd_current(plat_millis());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown, "Slot 3");
+    osd_hide();
+    send(PM_KEYDOWN, PK_F12);   // a player's key goes no further
+    EXPECT_TRUE(reset_request);
+    EXPECT_EQ(osd_current(plat_millis()), nullptr);
+}
+
+TEST_F(WindowTest, ControllersPlayPadOneAndPadTwo) {
+    plat_headless_set_gamepad(0, true, 1u << PB_X | 1u << PB_DPAD_UP | 1u << PB_BACK);
+    plat_headless_set_gamepad(1, true, 1u << PB_START | 1u << PB_RIGHT_SHOULDER);
+    input_sample();
+    pad_record one{}, two{};
+    one.a = one.up = one.mode = 1;
+    two.start = two.z = 1;
+    EXPECT_TRUE(pads_equal(pad_state[0], one));
+    EXPECT_TRUE(pads_equal(pad_state[1], two));
+    // The keyboard holds a button the controller lets go of.
+    send(PM_KEYDOWN, PK_A);
+    plat_headless_set_gamepad(0, true, 0);
+    plat_headless_set_gamepad(1, false, 0);   // unplugged
+    input_sample();
+    pad_record keys{};
+    keys.a = 1;
+    EXPECT_TRUE(pads_equal(pad_state[0], keys));
+    EXPECT_TRUE(pads_equal(pad_state[1], pad_record{}));
+    plat_headless_set_gamepad(0, false, 0);
 }
 
 TEST_F(WindowTest, EnterIsStartButAltEnterSwitchesOnRelease) {
@@ -93,7 +174,9 @@ TEST_F(WindowTest, EnterIsStartButAltEnterSwitchesOnRelease) {
     EXPECT_EQ(h, sh);
 }
 
-TEST_F(WindowTest, TwoSwitchesReturnToTheSmallWindow) {
+TEST_F(WindowTest, TwoSwitchesReturnToTheWindowsSize) {
+    int w0 = 0, h0 = 0;
+    plat_window_size(main_window, &w0, &h0);
     send(PM_SYSKEYUP, PK_RETURN);
     send(PM_SYSKEYUP, PK_RETURN);
     EXPECT_EQ(full_screen, 0);
@@ -101,9 +184,50 @@ TEST_F(WindowTest, TwoSwitchesReturnToTheSmallWindow) {
     EXPECT_FALSE(plat_window_is_full_screen(main_window));
     int w = 0, h = 0;
     plat_window_size(main_window, &w, &h);
-    EXPECT_EQ(w, 328);
-    EXPECT_EQ(h, 267);
+    EXPECT_EQ(w, w0);
+    EXPECT_EQ(h, h0);
     EXPECT_STREQ(plat_window_title(main_window), "Velmora");
+}
+
+// Alt+Enter switches when Enter is released, whichever key goes first.
+TEST_F(WindowTest, AltEnterSwitchesWhenAltIsReleasedFirst) {
+    send(PM_SYSKEYDOWN, PK_RETURN);
+    EXPECT_EQ(full_screen, 0);
+    send(PM_KEYUP, PK_RETURN);   // Alt went up before Enter
+    EXPECT_EQ(full_screen, 1);
+    EXPECT_EQ(pad_state[0].start, 0);
+    send(PM_KEYDOWN, PK_RETURN);   // a plain Enter afterwards is Start again, no switch
+    send(PM_KEYUP, PK_RETURN);
+    EXPECT_EQ(full_screen, 1);
+}
+
+// The window is a whole multiple of the picture's area: 320 x 224, 320 x 240
+// at 4:3 or on a 50 Hz console; scale 0 picks what the 640 x 480 screen has room for.
+TEST_F(WindowTest, TheWindowIsAWholeMultipleOfThePicture) {
+    struct size_case {
+        int scale;
+        bool tv;
+        bool pal;
+        int w, h;
+    };
+    const size_case cases[] = {
+        {1, false, false, 320, 224}, {2, false, false, 640, 448}, {3, false, false, 960, 672},
+        {2, true, false, 640, 480},  {2, false, true, 640, 480},  {0, false, false, 320, 224},
+    };
+    const console_model saved = machine.model;
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.scale * 100 + c.tv * 10 + c.pal);
+        settings.scale = c.scale;
+        settings.tv_aspect = c.tv;
+        machine.model = console_model{0, static_cast<uint8_t>(c.pal)};
+        plat_window_destroy(main_window);
+        ASSERT_EQ(main_window_create(), 1);
+        int w = 0, h = 0;
+        plat_window_size(main_window, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    machine.model = saved;
 }
 
 TEST_F(WindowTest, OtherSystemKeysDoNothing) {
@@ -113,6 +237,12 @@ TEST_F(WindowTest, OtherSystemKeysDoNothing) {
     EXPECT_EQ(main_window, before);
     EXPECT_EQ(full_screen, 0);
     EXPECT_EQ(pad_state[0].left, 0);
+}
+
+TEST_F(WindowTest, AKeyReleasedWithAltHeldIsReleased) {
+    send(PM_KEYDOWN, PK_RIGHT);
+    send(PM_SYSKEYUP, PK_RIGHT);
+    EXPECT_EQ(pad_state[0].right, 0);
 }
 
 TEST_F(WindowTest, CloseEndsTheProgramWithCodeZero) {

@@ -12,14 +12,15 @@ export DISPLAY=$display
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 
 err=$(mktemp)
+XDG_CONFIG_HOME=$(mktemp -d); export XDG_CONFIG_HOME   # a first run's settings, not in the home folder
 "$velmora" /nonexistent/missing.bin 2>"$err" &
 pid=$!
 box=""
 for _ in $(seq 100); do
   # The box is the newest (topmost, so last listed) window captioned "Velmora"
-  # that is neither the 328 x 267 main window nor the 640 x 439 splash.
+  # that is neither the main window (640 x 448 on this screen) nor the 640 x 439 splash.
   box=$(xwininfo -root -children 2>/dev/null |
-        awk '/"Velmora"/ && $0 !~ /328x267|640x439/ {last = $1} END {print last}')
+        awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
   [ -n "$box" ] && break
   sleep 0.1
 done
@@ -29,5 +30,7 @@ for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "FAIL: still running after the box was dismissed"; kill $pid; exit 1; fi
 wait $pid; status=$?
 grep -q "^Velmora: Unable to open file.$" "$err" || { echo "FAIL: stderr was: $(cat "$err")"; exit 1; }
+# The box's second line: the path and the system's reason.
+grep -q "^/nonexistent/missing.bin: No such file or directory$" "$err" || { echo "FAIL: no reason line: $(cat "$err")"; exit 1; }
 [ $status -eq 1 ] || { echo "FAIL: exit status $status, expected 1"; exit 1; }
 echo "ok: box shown and dismissed, exit status 1"

@@ -2,6 +2,7 @@
 // picture must equal the reviewed reference beside the cartridge's source
 // (carts/NAME/golden.png; VELMORA_UPDATE_GOLDEN=1 rewrites them instead),
 // and the results each cartridge keeps in work RAM must be the console's.
+#include "tests/support/golden.h"
 #include "platform/png_io.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -35,21 +36,8 @@ uint32_t word_at(const std::vector<uint8_t>& m, size_t at) { return uint32_t(m.a
 uint32_t long_at(const std::vector<uint8_t>& m, size_t at) { return word_at(m, at) << 16 | word_at(m, at + 2); }
 
 void expect_reviewed_picture(const std::string& name) {
-    const std::string shot = out_dir() + "/" + name + ".png";
-    const std::string golden = std::string(VELMORA_SOURCE_DIR) + "/carts/" + name + "/golden.png";
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-        GTEST_SKIP() << "reference rewritten: " << golden;
-    }
-    std::vector<uint32_t> got, want;
-    int gw = 0, gh = 0, ww = 0, wh = 0;
-    ASSERT_TRUE(plat_png_read(shot.c_str(), &got, &gw, &gh)) << shot;
-    ASSERT_TRUE(plat_png_read(golden.c_str(), &want, &ww, &wh)) << golden;
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    int differing = 0;
-    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
-    EXPECT_EQ(differing, 0) << "see " << shot;
+    ::expect_reviewed_picture(out_dir() + "/" + name + ".png",
+                              std::string(VELMORA_SOURCE_DIR) + "/carts/" + name + "/golden.png");
 }
 
 // A stack at 0 and at 0xFF0000, each copy of work RAM, TAS.

@@ -1,50 +1,119 @@
-#!/bin/sh
-# Shows a test cartridge in a real window under Xvfb and checks the window's
-# picture: 328 x 267, the 320 x 224 frame stretched to 320 x 240 at (4, 22),
-# black around it. Skips (77) when Xvfb, xdotool or ImageMagick are missing.
+#!/bin/bash
+# The picture in a real window under Xvfb (1280 x 1024), for each way of
+# showing it: the window at 1x and 3x, full screen, 4:3, and smoothing. The
+# window's size is checked, and the picture against the 1x one: at 3x every
+# pixel is a sharp 3 x 3 block (no blended colour anywhere), full screen is
+# the largest whole multiple centred with black bars, 4:3 fills 640 x 480
+# without a blended colour, and smoothing does blend (so the check can tell).
+# Skips (77) when Xvfb, xdotool or ImageMagick are missing.
 #   real_window.sh VELMORA CARTRIDGE OUTDIR
 velmora=$1 cart=$2 out=$3
-for tool in xvfb-run xdotool import convert; do
+for tool in Xvfb xdotool xwininfo import convert compare; do
     command -v $tool > /dev/null || { echo "$tool not found: skipped"; exit 77; }
 done
 mkdir -p "$out"
-cat > "$out/inner.sh" <<INNER
-#!/bin/sh
+rm -f "$out"/*.png
+display=:$(( 100 + RANDOM % 400 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+export XDG_CONFIG_HOME=$out/config   # a first run's settings, not in the home folder
 # In the sanitizer build, leaks are not checked here: the libraries SDL loads
 # keep buffers to the end, which are not ours to free.
-ASAN_OPTIONS=\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" > "$out/velmora.log" 2>&1 &
-pid=\$!
-id=
-for i in \$(seq 1 900); do
-    id=\$(xdotool search --name "Velmora .13b" 2>/dev/null | head -1)
-    [ -n "\$id" ] && break
-    sleep 0.1
-done
-[ -n "\$id" ] || { echo "no window"; kill \$pid; exit 1; }
-sleep 5
-xdotool getwindowgeometry \$id > "$out/geometry.txt"
-import -window \$id "$out/window.png"
-kill -TERM \$pid
-wait \$pid
-echo "exit status \$?" > "$out/status.txt"
-INNER
-chmod +x "$out/inner.sh"
-timeout 170 xvfb-run -a -s "-screen 0 640x480x24" "$out/inner.sh" || exit 1
-pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info:; }
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fail=0
-expect() {
-    got=$(pixel $1 $2)
-    if [ "$got" != "$3" ]; then echo "pixel ($1, $2): $got, expected $3"; fail=1; fi
+problem() { echo "FAIL ($name): $*"; fail=1; }
+
+# shoot NAME SIZE SETTINGS ARGS...: runs velmora with the settings lines,
+# waits for the main window of SIZE and for the picture in it (polled: the
+# machine may be busy), saves it as NAME.png, and ends the program.
+shoot() {
+    name=$1 size=$2 lines=$3; shift 3
+    printf '[window]\nsplash = no\n%b' "$lines" > "$out/$name.ini"
+    SDL_AUDIODRIVER=dummy "$velmora" --config "$out/$name.ini" "$@" "$cart" > "$out/$name.log" 2>&1 &
+    pid=$!
+    id=""
+    for _ in $(seq 300); do
+        id=$(xwininfo -root -children 2>/dev/null | awk -v s="$size" '/"Velmora/ && $0 ~ s {print $1; exit}')
+        [ -n "$id" ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$id" ]; then
+        problem "no $size window: $(xwininfo -root -children | grep Velmora) $(cat "$out/$name.log")"
+        kill $pid 2>/dev/null; wait $pid 2>/dev/null; pid=""
+        return 1
+    fi
+    # Full screen is what the screen shows: the root window is captured.
+    target=$id
+    [ "$size" = 1280x1024 ] && target=root
+    # The picture is looked at until it is up (many colours).
+    for _ in $(seq 100); do
+        timeout 20 import -window "$target" "$out/$name.png" 2>/dev/null
+        [ "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null)" -ge 10 ] 2>/dev/null && break
+        sleep 0.1
+    done
+    kill -TERM $pid
+    wait $pid; status=$?; pid=""
+    [ $status -eq 0 ] || problem "exit status $status"
+    return 0
 }
-grep -q "Geometry: 328x267" "$out/geometry.txt" || { echo "window: $(cat "$out/geometry.txt")"; fail=1; }
-grep -q "exit status 0" "$out/status.txt" || { echo "$(cat "$out/status.txt")"; fail=1; }
-# vdp_ints: bands of 16 lines (17.1 window rows each); the first band is
-# palette 0 colour 0 (red 7), the last (lines 208-223) colour 13.
-expect 2 100 "srgb(0,0,0)"
-expect 164 20 "srgb(0,0,0)"
-expect 164 30 "srgb(255,0,0)"
-expect 322 30 "srgb(255,0,0)"
-expect 164 255 "srgb(144,0,255)"
-expect 164 263 "srgb(0,0,0)"
-[ $fail -eq 0 ] && echo "window picture as expected"
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+expect_pixel() {
+    got=$(pixel "$1" $2 $3)
+    [ "$got" = "$4" ] || problem "pixel ($2, $3): $got, expected $4"
+}
+geometry() { convert "$1" -format '%wx%h' info:; }
+colours() { convert "$1" -format '%k' info:; }
+# Pixels that differ between two pictures of one size.
+differ() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print $1+0}'; }
+
+# 1x: the window is the picture, 320 x 224, pixel for pixel.
+if shoot one 320x224 "scale = 1\n"; then
+    [ "$(geometry "$out/one.png")" = 320x224 ] || problem "size $(geometry "$out/one.png")"
+    # vdp_ints: bands of 16 lines; the first is red, the last (lines 208-223) colour 13.
+    expect_pixel "$out/one.png" 160 0 "srgb(255,0,0)"
+    expect_pixel "$out/one.png" 160 15 "srgb(255,0,0)"
+    expect_pixel "$out/one.png" 319 223 "srgb(144,0,255)"
+fi
+base=$(colours "$out/one.png")
+
+# 3x: 960 x 672, each console pixel a 3 x 3 block of its own colour.
+if shoot three 960x672 "scale = 3\n"; then
+    [ "$(geometry "$out/three.png")" = 960x672 ] || problem "size $(geometry "$out/three.png")"
+    convert "$out/one.png" -scale 300% "$out/one_x3.png"
+    d=$(differ "$out/one_x3.png" "$out/three.png")
+    [ "$d" = 0 ] || problem "$d pixels are not the 1x picture's 3 x 3 blocks"
+    [ "$(colours "$out/three.png")" = "$base" ] || problem "$(colours "$out/three.png") colours, 1x has $base"
+fi
+
+# Full screen: the desktop's size; the largest whole multiple (4x: 1280 x
+# 896) centred, black bars of 64 rows above and below.
+if shoot full 1280x1024 "scale = 1\n" --fullscreen; then
+    [ "$(geometry "$out/full.png")" = 1280x1024 ] || problem "size $(geometry "$out/full.png")"
+    expect_pixel "$out/full.png" 640 63 "srgb(0,0,0)"
+    expect_pixel "$out/full.png" 640 960 "srgb(0,0,0)"
+    convert "$out/full.png" -crop 1280x896+0+64 +repage "$out/full_picture.png"
+    convert "$out/one.png" -scale 400% "$out/one_x4.png"
+    d=$(differ "$out/one_x4.png" "$out/full_picture.png")
+    [ "$d" = 0 ] || problem "$d pixels of the centred picture are not the 1x picture's 4 x 4 blocks"
+fi
+
+# 4:3 at 2x: 640 x 480, the 224 lines stretched over all 480 rows, sharp.
+if shoot tv 640x480 "scale = 2\naspect = 4:3\n"; then
+    [ "$(geometry "$out/tv.png")" = 640x480 ] || problem "size $(geometry "$out/tv.png")"
+    expect_pixel "$out/tv.png" 320 0 "srgb(255,0,0)"
+    expect_pixel "$out/tv.png" 639 479 "srgb(144,0,255)"
+    [ "$(colours "$out/tv.png")" = "$base" ] || problem "$(colours "$out/tv.png") colours, 1x has $base"
+fi
+
+# Smoothing at 3x blends where bands meet: the check above would see it.
+if shoot smooth 960x672 "scale = 3\nsmoothing = yes\n"; then
+    [ "$(colours "$out/smooth.png")" -gt "$base" ] || problem "no blended colours with smoothing on"
+fi
+
+[ $fail -eq 0 ] && echo "window pictures as expected: 1x, 3x, full screen, 4:3, smoothing"
 exit $fail

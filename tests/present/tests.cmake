@@ -1,5 +1,7 @@
-# The picture in a real window, under Xvfb (skipped without it).
+# The picture in a real window at 1x, 3x, full screen and 4:3, under Xvfb
+# (skipped without it).
 add_test(NAME present_real_window
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${CMAKE_BINARY_DIR}/velmora
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${CMAKE_BINARY_DIR}/velmora
                  ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin ${CMAKE_BINARY_DIR}/test_out/real_window)
-set_tests_properties(present_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+# Five runs of velmora in the sanitizer build: slow on a busy machine.
+set_tests_properties(present_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -363,12 +363,12 @@ TEST_F(Saves, ForgedRecordsAreRefusedOrHarmless) {
         size_t from, to;
     };
     const span bulk[] = {
-        {offsetof(machine_state, cpu68k) + offsetof(cpu68k_part, ram), offsetof(machine_state, cpu68k) + sizeof(cpu68k_part)},
-        {offsetof(machine_state, z80) + offsetof(cpuz80_part, ram), offsetof(machine_state, z80) + offsetof(cpuz80_part, bank)},
-        {offsetof(machine_state, vdp) + offsetof(vdp_state_t, vram), offsetof(machine_state, vdp) + offsetof(vdp_state_t, cram_dirty)},
-        {offsetof(machine_state, vdp) + offsetof(vdp_state_t, sat_cache), offsetof(machine_state, vdp) + offsetof(vdp_state_t, sprite_dot_overflow)},
-        {offsetof(machine_state, fm) + offsetof(fm_chip, fm_detune_table), offsetof(machine_state, fm) + offsetof(fm_chip, channels)},
-        {offsetof(machine_state, cart), sizeof(machine_state)},
+        {MACHINE_OFFSET(cpu68k.ram), MACHINE_OFFSET(cpu68k) + sizeof(cpu68k_part)},
+        {MACHINE_OFFSET(z80.ram), MACHINE_OFFSET(z80.bank)},
+        {MACHINE_OFFSET(vdp.vram), MACHINE_OFFSET(vdp.cram_dirty)},
+        {MACHINE_OFFSET(vdp.sat_cache), MACHINE_OFFSET(vdp.sprite_dot_overflow)},
+        {MACHINE_OFFSET(fm.fm_detune_table), MACHINE_OFFSET(fm.channels)},
+        {MACHINE_OFFSET(cart), sizeof(machine_state)},
     };
     const uint32_t values[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x00012345u};
     int accepted = 0, refused = 0;

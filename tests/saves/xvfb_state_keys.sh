@@ -30,11 +30,11 @@ wait_said() {
   for _ in $(seq 60); do grep -q "$1" "$tmp/err" && return 0; sleep 0.05; done
   fail "never said \"$1\": $(grep -v ALSA "$tmp/err")"
 }
-bottom() { import -window "$1" "$tmp/b.png" 2>/dev/null; convert "$tmp/b.png" -gravity south -crop 328x40+0+0 +repage "$tmp/$2.png"; }
+bottom() { import -window "$1" "$tmp/b.png" 2>/dev/null; convert "$tmp/b.png" -gravity south -crop 0x40+0+0 +repage "$tmp/$2.png"; }
 
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 328x267') || fail "no main window"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS"') || fail "no main window"
 xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 2.5   # the RAM's first message has gone
 bottom "$win" plain

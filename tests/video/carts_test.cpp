@@ -3,6 +3,7 @@
 // cartridge's source (carts/NAME/golden.png). With VELMORA_UPDATE_GOLDEN set
 // in the environment the references are rewritten instead (review them
 // before committing).
+#include "tests/support/golden.h"
 #include "platform/png_io.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -46,26 +47,8 @@ class CartPicture : public ::testing::TestWithParam<cart_case> {};
 TEST_P(CartPicture, MatchesTheReviewedPicture) {
     const cart_case& c = GetParam();
     run_cart(c);
-    std::string shot = out_dir() + "/" + c.name + ".png";
-    std::string golden = std::string(VELMORA_SOURCE_DIR) + "/carts/" + c.name + "/golden.png";
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-        GTEST_SKIP() << "reference rewritten: " << golden;
-    }
-    std::vector<uint32_t> got, want;
-    int gw = 0, gh = 0, ww = 0, wh = 0;
-    ASSERT_TRUE(plat_png_read(shot.c_str(), &got, &gw, &gh)) << shot;
-    ASSERT_TRUE(plat_png_read(golden.c_str(), &want, &ww, &wh)) << golden;
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    int differing = 0, first = -1;
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i]) {
-            if (first < 0) first = static_cast<int>(i);
-            ++differing;
-        }
-    EXPECT_EQ(differing, 0) << "first difference at x " << first % gw << " y " << first / gw << " (see " << shot
-                            << ")";
+    expect_reviewed_picture(out_dir() + "/" + c.name + ".png",
+                            std::string(VELMORA_SOURCE_DIR) + "/carts/" + c.name + "/golden.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Vdp, CartPicture,

@@ -3,6 +3,7 @@
 // picture (carts/vdp_v30/golden.png; VELMORA_UPDATE_GOLDEN rewrites it), and
 // on a 60 Hz console the same picture's first 224 lines.
 #include "frontend/frontend.h"
+#include "frontend/settings.h"
 #include "machine/machine.h"
 #include "platform/png_io.h"
 #include "present/present.h"
@@ -12,13 +13,14 @@
 #include <vector>
 
 namespace {
-std::vector<uint32_t> run_v30(console_model model, int* height) {
-    machine_set_model(model);
+std::vector<uint32_t> run_v30(int region, int* height) {
+    settings.region = region;   // the cartridge's header would say 60 Hz
     run_options options;
     options.frame_limit = 10;
     options.present = false;
     const std::string cart = std::string(VELMORA_BINARY_DIR) + "/carts/vdp_v30.bin";
     EXPECT_EQ(velmora_main(cart.c_str(), options), 0);
+    settings.region = REGION_AUTO;
     machine_set_model({});
     machine_frame frame = velmora_last_frame();
     *height = frame.height;
@@ -29,8 +31,8 @@ std::vector<uint32_t> run_v30(console_model model, int* height) {
 
 TEST(V30, FortyLinesMoreAt50Hz) {
     int pal_height = 0, ntsc_height = 0;
-    std::vector<uint32_t> pal = run_v30({0, 1}, &pal_height);
-    std::vector<uint32_t> ntsc = run_v30({0, 0}, &ntsc_height);
+    std::vector<uint32_t> pal = run_v30(REGION_EU, &pal_height);
+    std::vector<uint32_t> ntsc = run_v30(REGION_US, &ntsc_height);
     ASSERT_EQ(pal_height, 240);
     ASSERT_EQ(ntsc_height, 224);
     ASSERT_EQ(pal.size(), 320u * 240);
