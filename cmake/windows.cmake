@@ -29,19 +29,43 @@ add_library(speexdsp_resampler STATIC ${VELMORA_SPEEXDSP_SOURCE}/libspeexdsp/res
 target_compile_definitions(speexdsp_resampler PRIVATE FLOATING_POINT EXPORT=)
 target_include_directories(speexdsp_resampler SYSTEM PUBLIC ${VELMORA_SPEEXDSP_SOURCE}/include ${SPEEX_GEN})
 
+# libzip (cartridges in zip archives): built from Debian's source package
+# with its own CMake by scripts/build-windows, against the MinGW zlib.
+set(VELMORA_WINDOWS_DEPS "" CACHE PATH "Prefix of the libraries scripts/build-windows cross-builds")
+find_package(libzip REQUIRED PATHS ${VELMORA_WINDOWS_DEPS} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+# inih: ini.h from Debian's libinih-dev, the parser built in (platform/win32/ini_stream.cpp).
+find_file(INIH_HEADER ini.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${INIH_HEADER} DESTINATION ${CMAKE_BINARY_DIR}/generated/inih)
+
 target_compile_definitions(velmora_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 _USE_MATH_DEFINES)
 target_link_options(velmora_options INTERFACE -static)
 
 velmora_sources(MACHINE_SRCS machine m68000 memory z80 video sound cartridge)
 add_library(vel_machine STATIC ${MACHINE_SRCS})
-target_link_libraries(vel_machine PUBLIC velmora_options)
+target_link_libraries(vel_machine PUBLIC velmora_options libzip::zip ZLIB::ZLIB)
+target_compile_definitions(vel_machine PRIVATE ZIP_STATIC)
+target_compile_options(vel_machine PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_compat.h>")
 velmora_sources(FRONTEND_SRCS frontend present)
 # Save files are the one front-end module on the host's file API: its Win32
 # twin lives in platform/win32.
 list(FILTER FRONTEND_SRCS EXCLUDE REGEX "/frontend/save_files\\.cpp$")
-add_library(vel_frontend STATIC ${FRONTEND_SRCS} platform/win32/save_files_win32.cpp)
+add_library(vel_frontend STATIC ${FRONTEND_SRCS} platform/win32/save_files_win32.cpp platform/win32/ini_stream.cpp)
+target_include_directories(vel_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/generated/inih)
+target_compile_options(vel_frontend PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_compat.h>")
 target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler ZLIB::ZLIB)
 include(tools/font.cmake)
+# The splash and icon bitmaps the front end has built in (as tools/resources.cmake
+# makes them; its menu icon and install rules are for Linux).
+set(resource_header ${CMAKE_BINARY_DIR}/generated/frontend/resource_data.h)
+set(resource_text "// Generated from frontend/resources by cmake/windows.cmake.\n#pragma once\n")
+foreach(name splash icon)
+  set(file ${CMAKE_SOURCE_DIR}/frontend/resources/${name}.bmp)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND resource_text "inline constexpr unsigned char k_${name}_bmp[] = {\n${bytes}};\n")
+endforeach()
+file(CONFIGURE OUTPUT ${resource_header} CONTENT "${resource_text}" @ONLY)
 add_subdirectory(carts)
 
 # Pieces both Windows backends share: threads with message queues on Win32

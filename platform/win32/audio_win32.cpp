@@ -193,6 +193,24 @@ bool stream_pace() {
     return true;
 }
 
+void stream_pause(bool pause) {
+    if (ring == nullptr) return;
+    if (pause) {
+        ring->Stop();
+        return;
+    }
+    // From an empty queue, silence to its target, as at the start.
+    DWORD status = 0;
+    if (SUCCEEDED(ring->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0) return;
+    put(0, nullptr, ring_frames);
+    ring->SetCurrentPosition(0);
+    written = played = 0;
+    last_cursor = 0;
+    next_due = 0;
+    written = static_cast<uint64_t>(target_frames());
+    ring->Play(0, 0, DSBPLAY_LOOPING);
+}
+
 void stream_close() {
     if (ring != nullptr) {
         ring->Stop();

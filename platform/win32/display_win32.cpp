@@ -47,7 +47,11 @@ void fall_back_to_gdi(plat_display* d) {
     last_directdraw = false;
 }
 
+bool paced = true;
+bool smoothing = false;
+
 void wait_for_tick() {
+    if (!paced) return;
     if (stream_pace()) {   // while sound plays, its play cursor paces the frames
         next_tick = 0;
         return;
@@ -65,14 +69,15 @@ void wait_for_tick() {
     next_tick += period;
 }
 
-// The window's point (x, y), counted from its outer top-left corner, in
-// client coordinates.
-POINT client_point(HWND hwnd, int x, int y) {
-    RECT outer{};
-    GetWindowRect(hwnd, &outer);
-    POINT p{outer.left + x, outer.top + y};
-    ScreenToClient(hwnd, &p);
-    return p;
+// Paints the window's inside black around the picture's rectangle.
+void black_around(HWND hwnd, int x, int y, int w, int h) {
+    HDC dc = GetDC(hwnd);
+    if (dc == nullptr) return;
+    RECT inside;
+    GetClientRect(hwnd, &inside);
+    ExcludeClipRect(dc, x, y, x + w, y + h);
+    FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(hwnd, dc);
 }
 
 uint32_t gdi_blit(plat_display* d, int src_w, int src_h, int dst_x, int dst_y, int dst_w, int dst_h) {
@@ -83,11 +88,11 @@ uint32_t gdi_blit(plat_display* d, int src_w, int src_h, int dst_x, int dst_y, i
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    POINT at = d->full_screen ? POINT{dst_x, dst_y} : client_point(d->hwnd, dst_x, dst_y);
     HDC dc = GetDC(d->hwnd);
     if (dc == nullptr) return DISPLAY_ERR_GENERIC;
-    SetStretchBltMode(dc, COLORONCOLOR);
-    int lines = StretchDIBits(dc, at.x, at.y, dst_w, dst_h, 0, 0, src_w, src_h, d->gdi_back.data(), &bmi,
+    SetStretchBltMode(dc, smoothing ? HALFTONE : COLORONCOLOR);
+    if (smoothing) SetBrushOrgEx(dc, 0, 0, nullptr);
+    int lines = StretchDIBits(dc, dst_x, dst_y, dst_w, dst_h, 0, 0, src_w, src_h, d->gdi_back.data(), &bmi,
                               DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(d->hwnd, dc);
     return lines == 0 ? DISPLAY_ERR_GENERIC : DISPLAY_OK;
@@ -260,22 +265,20 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
     if (d->gdi) {
         if (d->gdi_back.empty()) return DISPLAY_ERR_INVALIDOBJECT;
         wait_for_tick();
+        black_around(d->hwnd, dst_x, dst_y, dst_w, dst_h);
         result = gdi_blit(d, src_w, src_h, dst_x, dst_y, dst_w, dst_h);
     } else {
         if (d->back == nullptr || d->primary == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
         RECT src{0, 0, src_w, src_h};
         wait_for_tick();
+        black_around(d->hwnd, dst_x, dst_y, dst_w, dst_h);
+        // The primary is the screen: the inside's corner in screen coordinates.
+        POINT corner{0, 0};
+        ClientToScreen(d->hwnd, &corner);
+        RECT dst{corner.x + dst_x, corner.y + dst_y, corner.x + dst_x + dst_w, corner.y + dst_y + dst_h};
         HRESULT hr;
         for (int attempt = 0;; ++attempt) {
-            if (d->full_screen) {
-                hr = d->primary->BltFast(static_cast<DWORD>(dst_x), static_cast<DWORD>(dst_y), d->back, &src,
-                                         DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
-            } else {
-                RECT outer{};
-                GetWindowRect(d->hwnd, &outer);
-                RECT dst{outer.left + dst_x, outer.top + dst_y, outer.left + dst_x + dst_w, outer.top + dst_y + dst_h};
-                hr = d->primary->Blt(&dst, d->back, &src, DDBLT_WAIT, nullptr);
-            }
+            hr = d->primary->Blt(&dst, d->back, &src, DDBLT_WAIT, nullptr);
             if (hr != DDERR_SURFACELOST || attempt > 0) break;
             d->primary->Restore();
             d->back->Restore();
@@ -284,6 +287,16 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
     }
     if (result == DISPLAY_OK) frames_shown += 1;
     return result;
+}
+
+// DirectDraw's blits have no filter choice: smoothing applies on GDI only.
+void plat_display_set_smoothing(plat_display*, bool smooth) { smoothing = smooth; }
+// The frame timer (or the sound) paces the frames; there is no separate wait
+// for the refresh, so vsync asks for nothing more here.
+void plat_display_set_vsync(plat_display*, bool) {}
+void plat_display_set_paced(bool on) {
+    paced = on;
+    next_tick = 0;
 }
 
 void plat_display_restore_mode(plat_display* d) {
