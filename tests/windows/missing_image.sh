@@ -20,8 +20,8 @@ for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 pid=$!
 box=""
 for _ in $(seq 3000); do
-  # The box: a window captioned "Velmora" that is neither the main window nor the splash.
-  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /328x267|640x439/ {last = $1} END {print last}')
+  # The box: a window captioned "Velmora" that is neither the main window (inside 640 x 448) nor the splash.
+  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
   [ -n "$box" ] && break
   sleep 0.1
 done
