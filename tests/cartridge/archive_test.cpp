@@ -192,6 +192,9 @@ TEST_F(ArchiveTest, AnImageLargerThanTheLoaderTakesIsRefused) {
 }
 
 TEST_F(ArchiveTest, PathsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs or device files on Windows";
+#else
     const std::string fifo = (dir_ / "game.bin").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     fs::create_directories(dir_ / "folder.zip");
@@ -209,6 +212,7 @@ TEST_F(ArchiveTest, PathsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
         EXPECT_STREQ(cartridge_load(c.path.c_str()), "Unable to open file.");
         EXPECT_STREQ(cartridge_failure_reason(), c.reason);
     }
+#endif
 }
 
 TEST(ArchiveKind, MagicNumbers) {
