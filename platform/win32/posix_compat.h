@@ -42,10 +42,13 @@ inline int lstat(const char* path, struct stat* st) { return stat(path, st); }
 
 inline struct tm* localtime_r(const time_t* t, struct tm* out) { return localtime_s(out, t) == 0 ? out : nullptr; }
 
-// Reads at offset; unlike POSIX it moves the file position, which the
-// loader sets again before it reads on.
+// Reads at offset and leaves the file position where it was, as POSIX
+// does (the zip reader takes the descriptor at that position).
 inline long pread(int fd, void* buffer, unsigned long count, long long offset) {
-    if (_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
-    return _read(fd, buffer, static_cast<unsigned>(count));
+    const long long at = _lseeki64(fd, 0, SEEK_CUR);
+    if (at < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+    const long got = _read(fd, buffer, static_cast<unsigned>(count));
+    _lseeki64(fd, at, SEEK_SET);
+    return got;
 }
 #endif

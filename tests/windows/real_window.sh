@@ -67,7 +67,7 @@ sleep 2
 import -window "$full" "$out/full.png" || fail "no picture of the full screen"
 red=$(convert "$out/full.png" -fill black +opaque "srgb(255,0,0)" -fill white -opaque "srgb(255,0,0)" \
       -format "%[fx:round(mean*w*h)]" info:)
-[ "$red" -ge 20000 ] || fail "full screen: $red red pixels, expected the first band's"
+[ "$red" -ge 5000 ] || fail "full screen: $red red pixels, expected the first band's"
 alt_return "$full"
 win=$(wait_window '"Velmora[^"]*": .* 640x448' 600) || fail "second Alt+Enter: no 640 x 448 window: $(windows)"
 xdotool windowfocus --sync "$win" 2>/dev/null

@@ -172,7 +172,8 @@ TEST_F(Win32Window, NativeKeyMessagesArriveAsTheFrontEndsKeys) {
         {WM_KEYDOWN, VK_RETURN, PM_KEYDOWN, PK_RETURN},    {WM_SYSKEYUP, VK_RETURN, PM_SYSKEYUP, PK_RETURN},
         {WM_KEYDOWN, VK_OEM_PLUS, PM_KEYDOWN, PK_PLUS},    {WM_KEYDOWN, VK_SUBTRACT, PM_KEYDOWN, PK_KP_MINUS},
         {WM_KEYDOWN, 'S', PM_KEYDOWN, PK_S},               {WM_KEYDOWN, VK_F2, PM_KEYDOWN, PK_F2},
-        {WM_KEYDOWN, 'Q', PM_KEYDOWN, PK_NONE},
+        {WM_KEYDOWN, 'Q', PM_KEYDOWN, PK_Q},               {WM_KEYDOWN, VK_F11, PM_KEYDOWN, PK_F11},
+        {WM_KEYDOWN, VK_PAUSE, PM_KEYDOWN, PK_NONE},
     };
     for (const key_case& c : cases) PostMessageA(win32_hwnd(window), c.msg, c.vk, 0x00010001);
     EXPECT_FALSE(pump());
