@@ -156,7 +156,8 @@ if(VELMORA_TESTS)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/unit_suites.sh ${WINE_SH} ${WINE_OWN}/units $<TARGET_FILE:test_windows>
             ${TEST_OUT}/unit_suites)
   add_test(NAME windows.win32_backend
-    COMMAND xvfb-run -a -s "-screen 0 800x600x24" ${WINE_SH} ${WINE_OWN}/backend $<TARGET_FILE:test_win32>)
+    COMMAND sh -c "command -v xvfb-run >/dev/null || { echo 'xvfb-run not found: skipped'; exit 77; }; exec xvfb-run -a -s '-screen 0 800x600x24' \"$@\"" sh
+            ${WINE_SH} ${WINE_OWN}/backend $<TARGET_FILE:test_win32>)
   add_test(NAME windows.screenshot_demo
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/screenshot.sh ${WINE_SH} ${WINE_OWN}/screenshot $<TARGET_FILE:velmora-run>
             ${VELMORA_LINUX_BUILD}/velmora-run ${TEST_OUT}/screenshot 120)
