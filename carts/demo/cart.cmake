@@ -34,15 +34,25 @@ velmora_cartridge(demo DEPENDS ${demo_assets} ${demo_gen}/sound.bin)
 # The image inside the emulator, through an assembler file of our own.
 set(demo_blob ${demo_gen}/demo_image.S)
 file(WRITE ${demo_blob}.in
-"/* Generated: the demo cartridge image, linked into the emulator. */
+"/* Generated: the demo cartridge image, linked into the emulator. C names
+   carry the target's label prefix (an underscore on 32-bit Windows). */
+#define VELMORA_PASTE2(a, b) a ## b
+#define VELMORA_PASTE(a, b) VELMORA_PASTE2(a, b)
+#define SYM(name) VELMORA_PASTE(__USER_LABEL_PREFIX__, name)
+#if defined(_WIN32)
+        .section .rdata, \"dr\"
+#else
         .section .rodata
-        .globl  velmora_demo_image
-        .globl  velmora_demo_image_end
+#endif
+        .globl  SYM(velmora_demo_image)
+        .globl  SYM(velmora_demo_image_end)
         .balign 16
-velmora_demo_image:
+SYM(velmora_demo_image):
         .incbin \"${VELMORA_CART_DIR}/demo.bin\"
-velmora_demo_image_end:
+SYM(velmora_demo_image_end):
+#if defined(__ELF__)
         .section .note.GNU-stack, \"\", @progbits
+#endif
 ")
 configure_file(${demo_blob}.in ${demo_blob} COPYONLY)
 target_sources(vel_machine PRIVATE ${demo_blob})

@@ -14,6 +14,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef O_BINARY
+#define O_BINARY 0   // Windows opens files as text without it
+#endif
 #include <vector>
 #include <zip.h>
 #include <zlib.h>
@@ -172,7 +176,7 @@ TEST_F(ArchiveTest, AnImageLargerThanTheLoaderTakesIsRefused) {
     };
     for (const large& c : cases) {
         SCOPED_TRACE(c.path);
-        const int fd = open(c.path.c_str(), O_RDONLY);
+        const int fd = open(c.path.c_str(), O_RDONLY | O_BINARY);
         ASSERT_GE(fd, 0);
         uint8_t* file = nullptr;
         uint32_t size = 0;
@@ -192,6 +196,9 @@ TEST_F(ArchiveTest, AnImageLargerThanTheLoaderTakesIsRefused) {
 }
 
 TEST_F(ArchiveTest, PathsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs or device files on Windows";
+#else
     const std::string fifo = (dir_ / "game.bin").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     fs::create_directories(dir_ / "folder.zip");
@@ -209,6 +216,7 @@ TEST_F(ArchiveTest, PathsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
         EXPECT_STREQ(cartridge_load(c.path.c_str()), "Unable to open file.");
         EXPECT_STREQ(cartridge_failure_reason(), c.reason);
     }
+#endif
 }
 
 TEST(ArchiveKind, MagicNumbers) {

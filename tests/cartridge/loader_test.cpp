@@ -26,7 +26,7 @@ protected:
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         fs::path p = dir / name;
-        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::FILE* f = std::fopen(p.string().c_str(), "wb");
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         return p.string();
@@ -53,7 +53,11 @@ TEST_F(LoaderTest, RefusesWhatCannotBeOpened) {
 }
 
 TEST_F(LoaderTest, UnreadableFileCannotBeOpened) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permissions do not stop reads on Windows";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file; this case runs only as a normal user";
+#endif
     std::string path = write("locked.bin", {1, 2, 3});
     fs::permissions(path, fs::perms::none);
     EXPECT_STREQ(cartridge_load(path.c_str()), "Unable to open file.");

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# velmora.exe under Wine on a missing image: the box captioned "Velmora"
+# appears, Return dismisses it, and the program exits with status 1.
+#   missing_image.sh WINE_SH PREFIX VELMORA_EXE OUTDIR
+set -u
+wine_sh=$1 prefix=$2 exe=$3 out=$4
+for tool in Xvfb xdotool xwininfo; do
+  command -v $tool >/dev/null || { echo "$tool not found: skipped"; exit 77; }
+done
+mkdir -p "$out"
+display=:$(( 90 + RANDOM % 400 ))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$wine_sh" "$prefix" "$exe" 'Z:\nonexistent\missing.bin' > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+box=""
+for _ in $(seq 3000); do
+  # The box: a window captioned "Velmora" that is neither the main window (inside 640 x 448) nor the splash.
+  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "FAIL: no message box appeared"; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { echo "FAIL: still running after the box was dismissed"; exit 1; }
+wait $pid; status=$?
+pid=""
+[ $status -eq 1 ] || { echo "FAIL: exit status $status, expected 1"; exit 1; }
+grep -q "Velmora: Unable to open file." "$out/stderr.txt" || { echo "FAIL: stderr was: $(cat "$out/stderr.txt")"; exit 1; }
+echo "ok: box shown and dismissed, exit status 1"
