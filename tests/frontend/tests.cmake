@@ -2,10 +2,12 @@ add_test(NAME frontend.runner_cli
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/runner_cli.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts/smoke.bin)
 add_test(NAME frontend.xvfb_missing_image
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/xvfb_missing_image.sh $<TARGET_FILE:velmora>)
-set_tests_properties(frontend.xvfb_missing_image PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+set_tests_properties(frontend.xvfb_missing_image PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60
+                     RESOURCE_LOCK real_window)
 add_test(NAME frontend.xvfb_window_keys
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/xvfb_window_keys.sh $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}/carts/pad_echo.bin)
-set_tests_properties(frontend.xvfb_window_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(frontend.xvfb_window_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     RESOURCE_LOCK real_window)
 # Controllers through SDL's virtual joysticks, in velmora's main loop in a
 # real window under Xvfb: a test program on the SDL backend.
 add_executable(test_gamepad_sdl ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sdl/gamepad_test.cpp)
@@ -15,7 +17,8 @@ target_compile_definitions(test_gamepad_sdl PRIVATE VELMORA_BINARY_DIR="${CMAKE_
 add_dependencies(test_gamepad_sdl carts)
 add_test(NAME frontend.xvfb_gamepad
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sdl/gamepad.sh $<TARGET_FILE:test_gamepad_sdl>)
-set_tests_properties(frontend.xvfb_gamepad PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(frontend.xvfb_gamepad PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+                     RESOURCE_LOCK real_window)
 # The menu entry and icon that cmake --install puts in place.
 add_test(NAME frontend.install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/install.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(frontend.install PROPERTIES TIMEOUT 60)

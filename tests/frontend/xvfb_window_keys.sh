@@ -30,7 +30,7 @@ wait_window() {
 }
 # The colour at the middle of the window, as ImageMagick names it.
 colour_at_middle() {
-  import -window "$1" "$tmp/shot.png" 2>/dev/null
+  window_picture "$1" "$tmp/shot.png"
   convert "$tmp/shot.png" -gravity center -crop 1x1+0+0 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
 }
 expect_colour() {

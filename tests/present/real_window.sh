@@ -40,18 +40,15 @@ shoot() {
         sleep 0.1
     done
     if [ -z "$id" ]; then
-        problem "no $size window: $(xwininfo -root -children | grep Velmora) $(cat "$out/$name.log")"
-        kill $pid 2>/dev/null; wait $pid 2>/dev/null; pid=""
+        kill $pid 2>/dev/null; wait $pid 2>/dev/null; status=$?; pid=""
+        problem "no $size window (velmora's status $status): $(xwininfo -root -children | grep Velmora) $(cat "$out/$name.log")"
         return 1
     fi
-    # Full screen is what the screen shows: the root window is captured.
-    target=$id
-    [ "$size" = 1280x1024 ] && target=root
     # The picture is looked at until it is up (many colours) and settled
     # (two looks alike: the cartridge's first frames differ from the rest).
     rm -f "$out/$name.last.png"
     for _ in $(seq 100); do
-        timeout 20 import -window "$target" "$out/$name.png" 2>/dev/null
+        window_picture "$id" "$out/$name.png"
         if [ "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null)" -ge 10 ] 2>/dev/null; then
             [ -f "$out/$name.last.png" ] && [ "$(differ "$out/$name.last.png" "$out/$name.png")" = 0 ] && break
             cp "$out/$name.png" "$out/$name.last.png"

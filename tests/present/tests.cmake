@@ -3,5 +3,8 @@
 add_test(NAME present_real_window
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${CMAKE_BINARY_DIR}/velmora
                  ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin ${CMAKE_BINARY_DIR}/test_out/real_window)
-# Five runs of velmora in the sanitizer build: slow on a busy machine.
-set_tests_properties(present_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# Five runs of velmora in the sanitizer build: slow on a busy machine. The
+# real-window tests run one at a time (RESOURCE_LOCK): two at once have made
+# velmora end early now and then.
+set_tests_properties(present_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+                     RESOURCE_LOCK real_window)

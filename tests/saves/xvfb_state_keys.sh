@@ -28,7 +28,7 @@ wait_said() {
   for _ in $(seq 200); do grep -q "$1" "$tmp/err" && return 0; sleep 0.05; done
   fail "never said \"$1\": $(grep -v ALSA "$tmp/err")"
 }
-bottom() { import -window "$1" "$tmp/b.png" 2>/dev/null; convert "$tmp/b.png" -gravity south -crop 0x40+0+0 +repage "$tmp/$2.png"; }
+bottom() { window_picture "$1" "$tmp/b.png"; convert "$tmp/b.png" -gravity south -crop 0x40+0+0 +repage "$tmp/$2.png"; }
 
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!

@@ -12,3 +12,18 @@ start_xvfb() {
   rm -f "$number"
   for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 }
+
+# window_picture ID FILE: what the screen shows of window ID, as a PNG.
+# The whole screen is captured and cut to the window: capturing the window
+# itself makes import grab the server and wait for an event, which can stall
+# both it and the program drawing into the window until import times out.
+window_picture() {
+  local geometry
+  geometry=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+      /^  Width:/ {w = $NF} /^  Height:/ {h = $NF} END {printf "%dx%d+%d+%d", w, h, x, y}')
+  timeout 20 import -window root "$2.screen.png" 2>/dev/null &&
+    convert "$2.screen.png" -crop "$geometry" +repage "$2"
+  local status=$?
+  rm -f "$2.screen.png"
+  return $status
+}
