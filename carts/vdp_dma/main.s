@@ -85,23 +85,8 @@ start:  move.w  #0x2700, sr
         move.w  #0x2000, sr
 idle:   bra.s   idle
 
-| Registers 21-23 from the byte address in a0.
-set_dma_source:
-        move.l  a0, d0
-        lsr.l   #1, d0
-        move.w  #0x9500, d1
-        move.b  d0, d1
-        move.w  d1, VDP_CTRL
-        lsr.l   #8, d0
-        move.w  #0x9600, d1
-        move.b  d0, d1
-        move.w  d1, VDP_CTRL
-        lsr.l   #8, d0
-        move.w  #0x9700, d1
-        move.b  d0, d1
-        andi.b  #0x7F, d1
-        move.w  d1, VDP_CTRL
-        rts
+| set_dma_source: registers 21-23 from the byte address in a0.
+        vdp_dma_source_routine
 
 grey_ramp:
         .irp c, 0,1,2,3,4,5,6,7,7,6,5,4,3,2,1,0

@@ -215,23 +215,8 @@ count_rest:
         beq.s   13b
         rts
 
-| Registers 21-23 from the byte address in a0.
-set_dma_source:
-        move.l  a0, d0
-        lsr.l   #1, d0
-        move.w  #0x9500, d1
-        move.b  d0, d1
-        move.w  d1, VDP_CTRL
-        lsr.l   #8, d0
-        move.w  #0x9600, d1
-        move.b  d0, d1
-        move.w  d1, VDP_CTRL
-        lsr.l   #8, d0
-        move.w  #0x9700, d1
-        move.b  d0, d1
-        andi.b  #0x7F, d1
-        move.w  d1, VDP_CTRL
-        rts
+| set_dma_source: registers 21-23 from the byte address in a0.
+        vdp_dma_source_routine
 
 hint:   addq.w  #1, d5
         rte
