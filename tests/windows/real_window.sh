@@ -15,13 +15,10 @@ for tool in Xvfb xdotool xwininfo import convert; do
   command -v $tool >/dev/null || { echo "$tool not found: skipped"; exit 77; }
 done
 mkdir -p "$out"
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb 800x600x24
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "FAIL: $*"; exit 1; }
 
 windows() { xwininfo -root -children 2>/dev/null | grep '"velmora.exe"'; }
