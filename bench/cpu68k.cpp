@@ -1,13 +1,14 @@
 // 68000 speed: runs the cpu_bench_reg and cpu_bench_mem cartridges through
-// cpu68k_frame (with the machine's line scheduler, as in play) and prints
+// the machine's frame loop (the 68000 run from event to event, as in play) and prints
 // emulated instructions and cycles per host second for each mix (best of
 // three runs).
 //   bench_cpu68k [FRAMES]   (the cartridges come from the carts target)
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
+#include "frontend/cartridge_file.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
             std::printf("%s: %s (%s; build the carts target)\n", m.name, failure, path);
             return 1;
         }
-        cpu68k_frame();   // warm the block cache
+        scheduler_run_frame();   // warm the block cache
         // Best of three runs: the host is shared, and only the fastest run
         // shows what the emulator itself costs.
         double best_seconds = 0, best_instructions = 0;
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
             cycles = 0;
             auto start = std::chrono::steady_clock::now();
             for (int f = 0; f < frames; ++f) {
-                cpu68k_frame();
+                scheduler_run_frame();
                 // A frame's 68000 cycles on average (its length varies by a fraction).
                 cycles += static_cast<double>(frame_timing.lines_per_frame) * frame_timing.master_per_line / kMasterPer68k;
             }

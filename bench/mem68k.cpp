@@ -8,6 +8,7 @@
 #include "cartridge/cartridge.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
+#include "machine/map.h"
 
 namespace {
 

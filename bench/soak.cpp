@@ -8,7 +8,8 @@
 // error or the peak grew by more than 1 MB between 10000 frames and the end.
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
+#include "frontend/cartridge_file.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include "memory/memz80.h"
 #include "z80/cpuz80.h"
 #include "z80/z80.h"
+#include "machine/map.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 extern "C" const uint8_t velmora_demo_image[];
 extern "C" const uint8_t velmora_demo_image_end[];
 
-const char* cartridge_load_builtin() {
-    auto size = static_cast<uint32_t>(velmora_demo_image_end - velmora_demo_image);
-    auto* file = static_cast<uint8_t*>(std::calloc(size + 16, 1));
-    if (file == nullptr) return "Out of memory!";
-    std::memcpy(file, velmora_demo_image, size);
-    return cartridge_load_bytes(file, size);
+uint8_t* cartridge_builtin_copy(uint32_t* size) {
+    *size = static_cast<uint32_t>(velmora_demo_image_end - velmora_demo_image);
+    auto* file = static_cast<uint8_t*>(std::calloc(*size + 16, 1));
+    if (file != nullptr) std::memcpy(file, velmora_demo_image, *size);
+    return file;
 }

@@ -1,27 +1,25 @@
-// Cartridge image loader: raw and interleaved (512-byte header, 16 KB blocks
-// of odd bytes then even bytes) formats.
+// Cartridge image: raw and interleaved (512-byte header, 16 KB blocks of odd
+// bytes then even bytes) formats, and the image's ROM routines.
 #include "cartridge/cartridge.h"
-#include "cartridge/archive.h"
-#include "cartridge/sram.h"
-#include "machine/machine.h"
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#include <cstdio>
+#include "base/report.h"
+#include "m68000/cpu68k.h"
+#include "memory/access.h"
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 uint8_t* cartridge_image = nullptr;
 uint32_t cartridge_size = 0;
 
 namespace {
+using namespace mem68k_access;
+
 constexpr uint32_t kPadding = 16;
 constexpr uint32_t kHeader = 512;
 constexpr uint32_t kBlock = 16384;
-// Larger files are refused as unallocatable: the size is a 32-bit count and
-// no cartridge comes near this.
-constexpr uint32_t kLargestFile = 256u * 1024 * 1024;
+
+constexpr invalid_texts kRom = MEM68K_INVALID_TEXTS("ROM", "memory");
+
+const char* failure_reason = "";
 
 bool is_marked(const uint8_t* file, uint32_t size) {
     return size > 10 && file[8] == 0xAA && file[9] == 0xBB && file[10] == 0x06;
@@ -35,6 +33,15 @@ bool has_interleaved_name(const uint8_t* file, uint32_t size) {
            (file[0x282] == 'M' || file[0x282] == 'G') && file[0x2283] == 'E' &&
            (file[0x283] == 'G' || file[0x283] == 'N');
 }
+
+// Stands in for the image before one is loaded, so that code_ptr never
+// hands the decoder a null pointer.
+uint8_t no_image[kPadding];
+
+template <int N> uint32_t rom_fetch(uint32_t a) {
+    if (a < cartridge_size) return load_be<N>(cartridge_image + a);
+    return invalid_fetch<kRom, N>(a);
+}
 }  // namespace
 
 void cartridge_unload() {
@@ -43,93 +50,14 @@ void cartridge_unload() {
     cartridge_size = 0;
 }
 
-namespace {
-const char* failure_reason = "";
-
-const char* refuse(const char* message, const char* reason) {
-    failure_reason = reason;
-    return message;
-}
-
-const char* file_kind(mode_t mode) {
-    if (S_ISDIR(mode)) return "is a folder, not a file";
-    if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
-    if (S_ISSOCK(mode)) return "is a socket, not a file";
-    return "is not a regular file";
-}
-}  // namespace
-
 const char* cartridge_failure_reason() { return failure_reason; }
-
-const char* cartridge_load(const char* path) {
-    cartridge_unload();
-    failure_reason = "";
-    // Opened without waiting (a FIFO would block until a writer came) and
-    // looked at before any byte is read: only a regular file is an image.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return refuse("Unable to open file.", std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const char* reason = std::strerror(errno);
-        close(fd);
-        return refuse("Unable to open file.", reason);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return refuse("Unable to open file.", file_kind(st.st_mode));
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    uint8_t head[4] = {};
-    const ssize_t head_length = pread(fd, head, sizeof head, 0);
-    const archive_kind kind = archive_kind_of(head, head_length > 0 ? static_cast<uint32_t>(head_length) : 0);
-    if (kind != ARCHIVE_NONE) {
-        uint8_t* file = nullptr;
-        uint32_t size = 0;
-        const char* reason = "";
-        const char* failure = archive_read(fd, kind, kLargestFile, &file, &size, &reason);
-        close(fd);
-        if (failure != nullptr) return refuse(failure, reason);
-        return cartridge_load_bytes(file, size);
-    }
-    std::FILE* f = fdopen(fd, "rb");
-    if (f == nullptr) {
-        const char* reason = std::strerror(errno);
-        close(fd);
-        return refuse("Unable to open file.", reason);
-    }
-    if (std::fseek(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        return refuse("Unable to open file.", "its size cannot be read");
-    }
-    long length = std::ftell(f);
-    if (length < 0) {
-        std::fclose(f);
-        return refuse("Unable to open file.", "its size cannot be read");
-    }
-    if (length > static_cast<long>(kLargestFile)) {
-        std::fclose(f);
-        return refuse("Out of memory!", "larger than a cartridge can be");
-    }
-    uint32_t size = static_cast<uint32_t>(length);
-    auto* file = static_cast<uint8_t*>(std::calloc(size + kPadding, 1));
-    if (file == nullptr) {
-        std::fclose(f);
-        return refuse("Out of memory!", "no memory for the image");
-    }
-    std::fseek(f, 0, SEEK_SET);
-    size_t got = std::fread(file, 1, size, f);   // a short read leaves zeros
-    (void)got;
-    std::fclose(f);
-    return cartridge_load_bytes(file, size);
-}
 
 const char* cartridge_load_bytes(uint8_t* file, uint32_t size) {
     cartridge_unload();
     failure_reason = "";
     if (is_marked(file, size) || has_interleaved_name(file, size)) {
         if (size < kHeader || (size - kHeader) % kBlock != 0) {
-            // The file as read stays in place, unreset.
+            // The file as read stays in place.
             cartridge_image = file;
             cartridge_size = size;
             failure_reason = "an interleaved image is 512 bytes and whole blocks of 16 KB";
@@ -156,7 +84,21 @@ const char* cartridge_load_bytes(uint8_t* file, uint32_t size) {
     }
     cartridge_image = file;
     cartridge_size = size;
-    sram_attach();
-    machine_reset();
     return nullptr;
 }
+
+uint8_t* cartridge_image_start() { return cartridge_image != nullptr ? cartridge_image : no_image; }
+
+// Only the first byte's address is compared with the length: the image
+// buffer's zero padding covers the rest of a word or long.
+uint8_t* cartridge_rom_code(uint32_t a) {
+    if (a < cartridge_size) return cartridge_image + a;
+    log_message(1, "%08X [MEM] Invalid memory access to ROM 0x%X", cpu68k_pc(), a);
+    return cartridge_image_start();
+}
+uint32_t cartridge_rom_fetch_byte(uint32_t a) { return rom_fetch<1>(a); }
+uint32_t cartridge_rom_fetch_word(uint32_t a) { return rom_fetch<2>(a); }
+uint32_t cartridge_rom_fetch_long(uint32_t a) { return rom_fetch<4>(a); }
+void cartridge_rom_store_byte(uint32_t a, uint32_t) { invalid_store<kRom, 1>(a); }
+void cartridge_rom_store_word(uint32_t a, uint32_t) { invalid_store<kRom, 2>(a); }
+void cartridge_rom_store_long(uint32_t a, uint32_t) { invalid_store<kRom, 4>(a); }

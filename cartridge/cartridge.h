@@ -1,30 +1,42 @@
-// The cartridge image: reading the file, recognising the interleaved block
-// format and de-interleaving it. The image buffer always carries 16 zero
-// bytes after its last byte, so decoding may run a little past the end.
+// The cartridge image: recognising the interleaved block format and
+// de-interleaving it, the image's place in the 68000's map (ROM at 0 to
+// 0x3FFFFF), and the demo cartridge built into the program. The image
+// buffer always carries 16 zero bytes after its last byte, so decoding may
+// run a little past the end. Files and archives are the front end's; the
+// machine takes an image as bytes (machine_insert_cartridge).
 #pragma once
 #include <cstdint>
 
 extern uint8_t* cartridge_image;   // bytes in 68000 address order; null before a load
 extern uint32_t cartridge_size;    // 0 when there is no image
 
-// Loads the image at path and resets the machine. Returns nullptr on
-// success, else one of "Unable to open file.", "Out of memory!" or
-// "Image is corrupt.", or for archives (zip, gzip: archive.h) "No cartridge
-// image in the archive.", "The archive is damaged." or "Image is too
-// large.". A path that is not a regular file is refused before anything is
-// read from it.
-const char* cartridge_load(const char* path);
-
-// Why the last load failed, in the system's words where it has them ("No
-// such file or directory", "is a directory", ...); "" after a success.
-const char* cartridge_failure_reason();
-
-// The same for an image already in memory: file is a calloc'd buffer of
-// size + 16 bytes (the last 16 zero), which this takes over.
+// Takes over an image already in memory: file is a calloc'd buffer of size +
+// 16 bytes (the last 16 zero). Returns nullptr on success, else "Out of
+// memory!" or "Image is corrupt." (an interleaved file that is not whole
+// blocks: it stays in place as read). Resets nothing.
 const char* cartridge_load_bytes(uint8_t* file, uint32_t size);
 
-// The demo cartridge built into the program, loaded as above.
-const char* cartridge_load_builtin();
+// Why the last cartridge_load_bytes failed; "" after a success.
+const char* cartridge_failure_reason();
 
 // Frees the image (size 0).
 void cartridge_unload();
+
+// A calloc'd copy of the demo cartridge built into the program (its size in
+// *size, 16 zero bytes after it), for cartridge_load_bytes; null when out of
+// memory.
+uint8_t* cartridge_builtin_copy(uint32_t* size);
+
+// The image's first byte (a zero buffer before any image): where the
+// decoder reads code that lies nowhere.
+uint8_t* cartridge_image_start();
+
+// The ROM row of the 68000 map: reads of the image (an address past its end
+// is refused with "[ROM]" messages), stores refused.
+uint8_t* cartridge_rom_code(uint32_t address);
+uint32_t cartridge_rom_fetch_byte(uint32_t address);
+uint32_t cartridge_rom_fetch_word(uint32_t address);
+uint32_t cartridge_rom_fetch_long(uint32_t address);
+void cartridge_rom_store_byte(uint32_t address, uint32_t value);
+void cartridge_rom_store_word(uint32_t address, uint32_t value);
+void cartridge_rom_store_long(uint32_t address, uint32_t value);

@@ -7,8 +7,8 @@
 // Code is never decoded from the RAM: the code pointers stay the ROM's.
 #include "cartridge/sram.h"
 #include "cartridge/cartridge.h"
-#include "machine/machine.h"
-#include "machine/report.h"
+#include "base/machine_state.h"
+#include "base/report.h"
 #include "memory/access.h"
 #include "memory/mem68k.h"
 #include <cstring>

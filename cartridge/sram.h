@@ -8,15 +8,7 @@
 // state's bytes can never make the RAM larger than its buffer.
 #pragma once
 #include <cstdint>
-
-inline constexpr uint32_t kSramMax = 0x10000;
-
-// The cartridge's part of the machine record.
-struct cartridge_part {
-    uint8_t sram[kSramMax];     // the RAM's bytes, in address order within its lane(s)
-    uint8_t sram_reg;           // last 0xA130F1 value: bit 0 RAM in, bit 1 write protect
-    uint8_t pad_[3];
-};
+#include "base/cart_state.h"
 
 // Which data lines the RAM sits on.
 enum : uint8_t { SRAM_NONE = 0, SRAM_ODD = 1, SRAM_EVEN = 2, SRAM_BOTH = 3 };

@@ -40,19 +40,22 @@ file(COPY ${INIH_HEADER} DESTINATION ${CMAKE_BINARY_DIR}/generated/inih)
 target_compile_definitions(velmora_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 _USE_MATH_DEFINES)
 target_link_options(velmora_options INTERFACE -static)
 
-velmora_sources(MACHINE_SRCS machine m68000 memory z80 video sound cartridge)
+file(GLOB Z80_CORE_SRCS CONFIGURE_DEPENDS z80/z80_*.cpp)
+add_library(vel_z80core STATIC ${Z80_CORE_SRCS})
+target_link_libraries(vel_z80core PUBLIC velmora_options)
+velmora_sources(MACHINE_SRCS base machine m68000 memory io z80 video sound cartridge)
+list(REMOVE_ITEM MACHINE_SRCS ${Z80_CORE_SRCS})
 add_library(vel_machine STATIC ${MACHINE_SRCS})
-target_link_libraries(vel_machine PUBLIC velmora_options libzip::zip ZLIB::ZLIB)
-target_compile_definitions(vel_machine PRIVATE ZIP_STATIC)
-target_compile_options(vel_machine PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_compat.h>")
+target_link_libraries(vel_machine PUBLIC vel_z80core velmora_options)
 velmora_sources(FRONTEND_SRCS frontend present)
 # Save files are the one front-end module on the host's file API: its Win32
 # twin lives in platform/win32.
 list(FILTER FRONTEND_SRCS EXCLUDE REGEX "/frontend/save_files\\.cpp$")
 add_library(vel_frontend STATIC ${FRONTEND_SRCS} platform/win32/save_files_win32.cpp platform/win32/ini_stream.cpp)
 target_include_directories(vel_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/generated/inih)
+target_compile_definitions(vel_frontend PRIVATE ZIP_STATIC)
 target_compile_options(vel_frontend PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_compat.h>")
-target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler ZLIB::ZLIB)
+target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler libzip::zip ZLIB::ZLIB)
 include(tools/font.cmake)
 # The splash and icon bitmaps the front end has built in (as tools/resources.cmake
 # makes them; its menu icon and install rules are for Linux).

@@ -10,7 +10,7 @@
 #include "frontend/save_files.h"
 #include "frontend/state_file.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "platform/platform.h"
 #include "present/osd.h"
 #include "present/sound_out.h"

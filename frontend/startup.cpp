@@ -9,8 +9,9 @@
 #include "frontend/settings.h"
 #include "frontend/window.h"
 #include "cartridge/cartridge.h"
+#include "frontend/cartridge_file.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -117,7 +118,6 @@ void main_loop(const run_options& options) {
         last_frame = frame;
         frames_run += 1;
         if (frame.failed) frontend_report_fatal();
-        if (frame.quit) plat_post_quit(0);
         if (present_frames) frame_end_present(frame);
         sound_out_frame(frame);
         saves_frame();
@@ -140,7 +140,7 @@ bool load_cartridge(const char* path) {
     // No image named: the demo cartridge built into the program.
     const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
     if (failure != nullptr) {
-        const char* reason = cartridge_failure_reason();
+        const char* reason = cartridge_load_reason();
         if (path[0] != '\0' && reason[0] != '\0') fatal_error("%s\n%s: %s", failure, path, reason);
         else fatal_error("%s", failure);
         return false;

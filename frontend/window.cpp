@@ -8,11 +8,12 @@
 #include "frontend/input.h"
 #include "frontend/saves.h"
 #include "frontend/settings.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "present/osd.h"
 #include "present/present.h"
+#include "video/vdp.h"
 #include <cstdio>
 
 bool paused = false;

@@ -3,7 +3,8 @@
 // was accepted.
 #include "fuzz/harness.h"
 #include "cartridge/cartridge.h"
-#include "machine/report.h"
+#include "base/report.h"
+#include "frontend/cartridge_file.h"
 #include <cstdio>
 #include <string>
 #include <unistd.h>

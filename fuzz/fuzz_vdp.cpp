@@ -5,6 +5,7 @@
 #include "fuzz/harness.h"
 #include "frontend/frontend.h"
 #include "memory/mem68k.h"
+#include "video/vdp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_load_host_cartridge();

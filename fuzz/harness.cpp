@@ -4,7 +4,7 @@
 #include "fuzz/harness.h"
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +33,7 @@ bool fuzz_load_image(const uint8_t* data, size_t size) {
     auto* file = static_cast<uint8_t*>(std::calloc(size + 16, 1));
     if (file == nullptr) return false;
     if (size > 0) std::memcpy(file, data, size);
-    return cartridge_load_bytes(file, static_cast<uint32_t>(size)) == nullptr;
+    return machine_insert_cartridge(file, static_cast<uint32_t>(size)) == nullptr;
 }
 
 void fuzz_load_host_cartridge() {

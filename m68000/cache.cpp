@@ -1,8 +1,8 @@
 // The block cache and the execution loop: blocks of decoded instructions
 // keyed by start address in 16384 chained buckets, condition codes computed
-// only where the block or the world after it can observe them, and the
-// per-frame loop that runs blocks (or, in work RAM, single instructions)
-// and lets the line scheduler fire its events in between. An opcode the
+// only where the block or the world after it can observe them, and the run
+// loop that executes blocks (or, in work RAM, single instructions) up to a
+// clock bound the machine sets (its next event), then returns. An opcode the
 // 68000 does not define decodes into an entry that raises the
 // illegal-instruction exception.
 //
@@ -16,8 +16,8 @@
 // Block clocks are charged when the block ends; a device that needs the time
 // inside it (the VDP's counters, status and FIFO) asks cpu68k_now, which
 // finds the running instruction from the live pc.
-#include "machine/report.h"
-#include "machine/machine.h"
+#include "base/report.h"
+#include "base/machine_state.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"
@@ -224,79 +224,83 @@ void interpret() {
     cpu68k_block_cut = false;
 }
 
-// Stopped or halted: time passes from event to event of the scheduler,
-// where an interrupt may wake the processor. True when the frame ended first.
-bool idle(uint32_t frame) {
-    while (cpu68k_regs_state.stop != CPU68K_RUNNING) {
-        if (cpu68k_poll_interrupts()) break;   // pending before the processor stopped
-        const uint32_t next = frame_timing.event_clock[frame_timing.next_event];
-        if (static_cast<int32_t>(next - cpu68k_clocks) > 0) cpu68k_clocks = next;
-        scheduler_check();
-        if (frame_timing.frame != frame) return true;
-    }
-    return false;
+// Stopped or halted: the processor idles to the bound, where the machine's
+// events may raise the interrupt that wakes it.
+void idle(uint32_t until) {
+    if (cpu68k_regs_state.stop == CPU68K_RUNNING) return;
+    if (cpu68k_poll_interrupts()) return;   // pending before the processor stopped
+    if (static_cast<int32_t>(until - cpu68k_clocks) > 0) cpu68k_clocks = until;
 }
 
 // After a block was cut short: an interrupt level that rose inside an
-// instruction is seen one instruction later; then the processor idles while
-// stopped and takes what the lines request. True when the frame ended.
-bool settle(uint32_t frame) {
+// instruction is seen one instruction later; then the processor takes what
+// the lines request, and idles to the bound while stopped.
+void settle(uint32_t until) {
     if (machine.cpu68k.ipl_delay) {
         machine.cpu68k.ipl_delay = 0;
         if (cpu68k_regs_state.stop == CPU68K_RUNNING && !fatal_error_raised()) cpu68k_step();
     }
     cpu68k_poll_interrupts();
-    return idle(frame);
+    idle(until);
 }
 }  // namespace
 
-void cpu68k_frame() {
-    const uint32_t frame = frame_timing.frame;
+namespace {
+bool cpu68k_running = false;   // inside cpu68k_run
+}
+
+void cpu68k_run(uint32_t until) {
     cpu68k_live_regs.pc = cpu68k_regs_state.pc;
     cpu68k_live_regs.sr = cpu68k_regs_state.sr;
     cpu68k_live_regs.regs = cpu68k_regs_state.regs;
     cpu68k_cut_clocks = 0;
     cpu68k_block_cut = false;
+    cpu68k_running = true;
 
     // The processor checks its state only where a block was cut short (an
     // exception, STOP) and once here, so running code pays nothing for it.
-    bool ended = settle(frame);
-    while (!ended) {
+    // At least one block runs: the machine's events come between blocks, so
+    // an interrupt taken here reaches its handler's first block before the
+    // next event, even when taking it crossed the bound.
+    settle(until);
+    if (cpu68k_regs_state.stop != CPU68K_RUNNING) goto done;   // idled to the bound
+    do {
         const uint32_t a = cpu68k_live_regs.pc & 0xFFFFFF;
         if (a >= 0xE00000) {   // work RAM and its mirrors: never cached
             interpret();
             if (fatal_error_raised()) break;
-            ended = settle(frame);
-            if (ended) break;
-        } else {
-            cpu68k_block** head = &cpu68k_buckets[cpu68k_bucket_of(a)];
-            cpu68k_block* b = *head;
-            while (b && b->pc != a) b = b->next;
-            if (!b) {
-                b = cpu68k_compile(a);
-                if (!b) break;  // no memory: the program is ending
-                b->next = *head;
-                *head = b;
-            }
-            cpu68k_insn* insn = b->insns;
-            running_block = b;
-            do {
-                insn->routine(insn);
-                ++insn;
-            } while (insn->routine && !cpu68k_block_cut);
-            running_block = nullptr;
-            if (!cpu68k_block_cut) [[likely]] {
-                cpu68k_clocks += b->clocks;
-            } else {
-                charge_cut(b->insns, insn);
-                if (fatal_error_raised()) break;
-                if (settle(frame)) break;
-            }
+            settle(until);
+            continue;
         }
-        scheduler_check();
-        ended = frame_timing.frame != frame;
-    }
+        cpu68k_block** head = &cpu68k_buckets[cpu68k_bucket_of(a)];
+        cpu68k_block* b = *head;
+        while (b && b->pc != a) b = b->next;
+        if (!b) {
+            b = cpu68k_compile(a);
+            if (!b) break;  // no memory: the program is ending
+            b->next = *head;
+            *head = b;
+        }
+        cpu68k_insn* insn = b->insns;
+        running_block = b;
+        do {
+            insn->routine(insn);
+            ++insn;
+        } while (insn->routine && !cpu68k_block_cut);
+        running_block = nullptr;
+        if (!cpu68k_block_cut) [[likely]] {
+            cpu68k_clocks += b->clocks;
+        } else {
+            charge_cut(b->insns, insn);
+            if (fatal_error_raised()) break;
+            settle(until);
+        }
+    } while (cpu68k_clocks < until);
 
+done:
+    cpu68k_running = false;
     cpu68k_regs_state.pc = cpu68k_live_regs.pc;
     cpu68k_regs_state.sr = cpu68k_live_regs.sr;
 }
+
+uint32_t cpu68k_pc() { return (cpu68k_running ? cpu68k_live_regs.pc : cpu68k_regs_state.pc) & 0xFFFFFF; }

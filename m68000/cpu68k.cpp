@@ -2,8 +2,8 @@
 // registers, and cpu68k_init, which expands the built-in definitions into
 // the opcode map and the per-opcode routine pairs, checking every row.
 #include "m68000/cpu68k.h"
-#include "machine/machine.h"
-#include "machine/report.h"
+#include "base/machine_state.h"
+#include "base/report.h"
 #include "m68000/cpu68k_internal.h"
 #include "m68000/definitions.h"
 #include <cstring>

@@ -1,28 +1,12 @@
 // The 68000 as the rest of the machine sees it: the register file, the live
-// registers of a running frame, one row of the instruction-definition table,
-// one decoded instruction, and the entry points (init, reset, frame,
+// registers of a run, one row of the instruction-definition table,
+// one decoded instruction, and the entry points (init, reset, run to a bound,
 // interrupts and exceptions).
 #pragma once
 #include <cstdint>
+#include "base/cpu68k_state.h"
 
-// Register file between frames.
-struct cpu68k_state {
-    uint32_t pc;
-    uint32_t sp_other;     // stack pointer of the mode not in force
-    uint32_t sr;           // 16-bit status register in a 32-bit slot
-    uint16_t stop;         // CPU68K_RUNNING, CPU68K_STOPPED or CPU68K_HALTED
-    uint16_t in_illegal;   // 1 from an illegal-instruction or line A/F exception to the next RTE
-    uint32_t regs[16];     // D0-D7, A0-A7; A7 is the active stack pointer
-};
-
-// What the processor is doing between instructions (cpu68k_state::stop).
-enum : uint16_t {
-    CPU68K_RUNNING = 0,
-    CPU68K_STOPPED = 1,   // STOP: idle until an interrupt above the mask
-    CPU68K_HALTED = 2,    // double fault: idle until reset
-};
-
-// Registers as the routines see them while a frame runs.
+// Registers as the routines see them inside cpu68k_run.
 struct cpu68k_live {
     uint32_t sr;
     uint32_t pc;
@@ -119,18 +103,7 @@ struct cpu68k_shape {
     bool known_odd = false;
 };
 
-// The 68000's part of the machine record: the register file (cpu68k_regs_state),
-// the clock count (cpu68k_clocks) and work RAM (cpu68k_ram), reached through
-// the names that machine/machine.h binds to the one machine.
-struct cpu68k_part {
-    cpu68k_state regs;
-    uint32_t clocks;                  // 68000 cycles since the start of the frame
-    uint32_t ipl;                     // the level the devices drive on the interrupt lines (0: none)
-    uint32_t ipl_delay;               // the level rose inside an instruction: one more runs before it is seen
-    uint8_t ram[0x10000 + 16];        // work RAM, then zeros read by a decode at its very top
-};
-
-extern cpu68k_live cpu68k_live_regs;     // valid inside cpu68k_frame
+extern cpu68k_live cpu68k_live_regs;     // valid inside cpu68k_run
 
 // Built by cpu68k_init.
 extern const cpu68k_def* cpu68k_opcode_map[65536];
@@ -139,7 +112,19 @@ extern uint8_t cpu68k_lowbit[256];
 
 int cpu68k_init();
 void cpu68k_reset();
-void cpu68k_frame();
+// Runs the processor until cpu68k_clocks reaches `until` (the machine's
+// next event) and returns; the block that crosses the bound runs whole. An
+// exception, STOP or a change of the interrupt lines that cuts a block is
+// settled inside: the processor takes its own interrupts, and a stopped one
+// idles to the bound. Returns early only after a fatal error.
+void cpu68k_run(uint32_t until);
+// The address of the running instruction (inside cpu68k_run), else of the
+// next one: what messages name.
+uint32_t cpu68k_pc();
+// The interrupt acknowledge cycle: who hears which level was taken (the
+// machine wires the VDP here; null: nobody).
+using cpu68k_acknowledge_fn = void (*)(int level);
+extern cpu68k_acknowledge_fn cpu68k_acknowledge;
 // Takes an autovectored interrupt unless the mask holds it off; an accepted
 // one wakes a stopped processor, costs its 44 clocks and is acknowledged to
 // the VDP. Returns whether it was taken.

@@ -5,12 +5,14 @@
 // frame with the access word, the access address and the instruction
 // register). A frame that cannot be stacked, or an address error while
 // taking one, is a double fault: the processor halts until reset.
-#include "machine/report.h"
-#include "machine/machine.h"
+#include "base/report.h"
+#include "base/machine_state.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"
 #include <cstring>
+
+cpu68k_acknowledge_fn cpu68k_acknowledge = nullptr;
 
 namespace {
 
@@ -93,8 +95,8 @@ bool cpu68k_interrupt(int level) {
     if (mask >= level && level != 7) return false;
     if (cpu68k_regs_state.stop == CPU68K_HALTED) return false;
     cpu68k_regs_state.stop = CPU68K_RUNNING;
-    // The acknowledge cycle tells the VDP which level was taken.
-    vdp_acknowledge_interrupt(level);
+    // The acknowledge cycle tells the device which level was taken.
+    if (cpu68k_acknowledge) cpu68k_acknowledge(level);
     cpu68k_clocks += kInterruptClocks;
     const uint32_t saved = live.sr;
     const uint32_t old_pc = live.pc;

@@ -1,17 +1,20 @@
-// The machine record and the calls that drive it: the modules' start-up
-// order, the reset order, and one frame, which ends with the picture in
-// frame_buffer and the frame's samples (sound_published) for the front end to use.
+// The machine's calls: the modules' start-up order and their wiring, the
+// reset order, a cartridge inserted, and one frame, which ends with the
+// picture in frame_buffer and the frame's samples (sound_published) for the
+// front end to use.
 #include "machine/machine.h"
+#include "base/report.h"
+#include "cartridge/cartridge.h"
+#include "cartridge/sram.h"
+#include "io/io.h"
+#include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
-#include "machine/report.h"
-#include "memory/mem68k.h"
-#include "memory/memz80.h"
+#include "machine/map.h"
+#include "machine/scheduler.h"
 #include "sound/sound.h"
+#include "video/vdp.h"
+#include "z80/cpuz80.h"
 #include <cstring>
-
-namespace {
-bool quit_requested = false;
-}
 
 bool machine_init_modules() {
     if (int r = mem68k_init(); r != 0) {
@@ -22,6 +25,7 @@ bool machine_init_modules() {
         fatal_error("Failed to initialise memz80 module (%d)", r);
         return false;
     }
+    frame_timing_reset();
     if (int r = vdp_init(); r != 0) {
         fatal_error("Failed to initialise vdp module (%d)", r);
         return false;
@@ -30,6 +34,9 @@ bool machine_init_modules() {
         fatal_error("Failed to initialise cpu68k module (%d)", r);
         return false;
     }
+    // The 68000's acknowledge cycle reaches the VDP, the only device that
+    // raises its interrupts.
+    cpu68k_acknowledge = vdp_acknowledge_interrupt;
     if (int r = cpuz80_init(); r != 0) {
         fatal_error("Failed to initialise cpuz80 module (%d)", r);
         return false;
@@ -45,7 +52,15 @@ bool machine_sound_init() {
     return true;
 }
 
+const char* machine_insert_cartridge(uint8_t* file, uint32_t size) {
+    if (const char* failure = cartridge_load_bytes(file, size)) return failure;
+    sram_attach();
+    machine_reset();
+    return nullptr;
+}
+
 void machine_reset() {
+    frame_timing_reset();
     vdp_reset();
     cpu68k_reset();
     io_reset();
@@ -71,16 +86,8 @@ void machine_soft_reset() {
 
 void machine_set_model(console_model model) { machine.model = model; }
 
-void machine_request_quit() { quit_requested = true; }
-
-bool machine_take_quit_request() {
-    const bool requested = quit_requested;
-    quit_requested = false;
-    return requested;
-}
-
 machine_frame machine_run_frame() {
-    cpu68k_frame();
+    scheduler_run_frame();
     machine_frame out{};
     out.picture = frame_buffer;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
@@ -94,7 +101,8 @@ machine_frame machine_run_frame() {
     out.psg = sound.psg;
     out.samples = sound.samples;
     out.sample_rate = sound.rate;
-    out.quit = machine_take_quit_request();
+    out.tone_changes = sound.tone_changes;
+    out.tone_change_count = sound.tone_change_count;
     out.failed = fatal_error_raised();
     return out;
 }

@@ -1,17 +1,21 @@
-// The line scheduler: five events at fixed cycle offsets of every line,
-// checked by the 68000 loop after every block, and the end-of-frame
-// sequence after the last line. Event clocks come from the line grid, so late
-// events never make the schedule drift; a check fires every event that is
-// due, so a processor held for many lines (a DMA) finds the lines done.
+// The line scheduler: five events at fixed cycle offsets of every line, the
+// 68000 run from one to the next, and the end-of-frame sequence after the
+// last line. Event clocks come from the line grid, so late events never make
+// the schedule drift; a check fires every event that is due, so a processor
+// held for many lines (a DMA) finds the lines done.
 #include "machine/scheduler.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
+#include "base/report.h"
+#include "m68000/cpu68k.h"
+#include "z80/cpuz80.h"
 #include "sound/sound.h"
+#include "video/vdp.h"
 
 namespace {
 // When event k of `line` fires.
 uint32_t event_time(int k, int line) {
-    if (k == 4) return frame_timing_line_start(frame_timing, line + 1) - kLastEventLead;
-    return frame_timing_line_start(frame_timing, line) + kEventOffset[k];
+    if (k == 4) return vdp_line_start(line + 1) - kLastEventLead;
+    return vdp_line_start(line) + kEventOffset[k];
 }
 
 // Lines in a frame: one more in every other field of an interlaced picture
@@ -37,40 +41,11 @@ void end_of_frame() {
     cpuz80_frame_restart(now);
     vdp_rebase(static_cast<int32_t>(now * kMasterPer68k));
     cpu68k_clocks -= now;
+    frame_timing.line = 0;
+    frame_timing_restart();
     vdp_frame_start();
     frame_timing.lines_per_frame = frame_lines();
     frame_timing.frame += 1;
-}
-
-// The vertical interrupt, just after the H counter wraps on the first line
-// of the vertical blank. The Z80's interrupt line goes low with it and is
-// held for one line.
-void event_vertical_interrupt(int line) {
-    if (line == frame_timing.visible_lines) {
-        vdp_state.vint_pending = 1;
-        vdp_update_interrupts();
-        cpuz80_interrupt_line(true);
-    } else if (line == frame_timing.visible_lines + 1) {
-        cpuz80_interrupt_line(false);
-    }
-}
-
-// The horizontal interrupt counter, at the end of the line's active display:
-// counted down on the active lines and the first line after them (an
-// interrupt when it passes 0, and a reload), reloaded on every other line.
-void event_horizontal_counter(int line) {
-    vdp_state_t& v = vdp_state;
-    if (line > frame_timing.visible_lines) {
-        v.hint_counter = v.vdp_regs[10];
-        return;
-    }
-    if (v.hint_counter > 0) {
-        v.hint_counter -= 1;
-        return;
-    }
-    v.hint_counter = v.vdp_regs[10];
-    v.hint_pending = 1;
-    vdp_update_interrupts();
 }
 
 void fire(int k, int line) {
@@ -85,10 +60,14 @@ void fire(int k, int line) {
         if (line < frame_timing.visible_lines) vdp_render_line(line);
         break;
     case 3:
-        event_vertical_interrupt(line);
+        // The Z80's interrupt line goes low with the vertical interrupt and
+        // is held for one line.
+        vdp_line_vertical_interrupt(line);
+        if (line == frame_timing.visible_lines) cpuz80_interrupt_line(true);
+        else if (line == frame_timing.visible_lines + 1) cpuz80_interrupt_line(false);
         break;
     default:
-        event_horizontal_counter(line);
+        vdp_line_counter(line);
         sound_line();   // this line's FM samples
         frame_timing.line += 1;
         if (frame_timing.line == frame_timing.lines_per_frame) end_of_frame();
@@ -106,31 +85,8 @@ void fire(int k, int line) {
         cpuz80_sync();   // the Z80 catches up before every event's work
         fire(k, line);
     } while (frame_timing.frame == frame && cpu68k_clocks >= frame_timing.event_clock[frame_timing.next_event]);
-    if (machine.cpu68k.ipl) cpu68k_poll_interrupts();   // most events raise nothing
 }
 }  // namespace
-
-uint32_t frame_timing_line_start(const frame_timing_t& t, int line) {
-    return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
-}
-
-frame_beam frame_timing_beam_master(int64_t master) {
-    const frame_timing_t& t = frame_timing;
-    const int64_t rel = master - t.origin;
-    const int per_line = t.master_per_line;
-    if (rel < 0) {   // the frame before's last line
-        const int64_t pos = rel + per_line;
-        return {t.lines_per_frame - 1, static_cast<int32_t>(pos < 0 ? 0 : pos)};
-    }
-    int line = static_cast<int>(rel / per_line);
-    const int32_t pos = static_cast<int32_t>(rel - static_cast<int64_t>(line) * per_line);
-    if (line >= t.lines_per_frame) line = (line - t.lines_per_frame) % t.lines_per_frame;
-    return {line, pos};
-}
-
-frame_beam frame_timing_beam(uint32_t clock) {
-    return frame_timing_beam_master(static_cast<int64_t>(clock) * kMasterPer68k);
-}
 
 void frame_timing_restart() {
     for (int k = 0; k < 5; ++k) frame_timing.event_clock[k] = event_time(k, 0);
@@ -152,4 +108,13 @@ void frame_timing_reset() {
 void scheduler_check() {
     if (cpu68k_clocks < frame_timing.event_clock[frame_timing.next_event]) return;
     fire_due_events();
+}
+
+void scheduler_run_frame() {
+    const uint32_t frame = frame_timing.frame;
+    while (frame_timing.frame == frame) {
+        cpu68k_run(frame_timing.event_clock[frame_timing.next_event]);
+        if (fatal_error_raised()) return;
+        scheduler_check();
+    }
 }

@@ -1,35 +1,15 @@
-// The frame and line scheduler: five events at fixed cycle offsets of every
-// line, checked by the 68000 loop after every block, and the end-of-frame
-// sequence after the last line, which leaves the finished frame's picture
-// and sound for machine_run_frame to return.
+// The frame and line scheduler: the machine's frame loop. The 68000 runs to
+// the next of five events at fixed cycle offsets of every line; then the Z80
+// catches up and the due events fire (the VDP's share of the line, the
+// line's sound), and after the last line the end-of-frame sequence leaves
+// the finished frame's picture and sound for machine_run_frame to return.
 //
-// Time is the console's: a line is 3420 master clocks, the 68000 runs at
-// master / 7 (488 4/7 cycles a line) and the Z80 at master / 15. Lines start
-// on that grid, so the fractions carry from line to line and frame to frame.
 // A line starts where the VDP's V counter steps (H counter 0xA5 in 40-cell
 // mode, 0x85 in 32-cell mode); its active display runs from about master
 // clock 770 to 3330 of the line.
 #pragma once
 #include <cstdint>
-
-// frame_timing (machine/machine.h) is the machine record's copy.
-struct frame_timing_t {
-    int lines_per_frame;      // this frame's: 262 (313 at 50 Hz); interlaced fields alternate 262/263 (312/313)
-    int visible_lines;        // 224, or 240 in V30 at 50 Hz (set at each frame's line 0)
-    int master_clock;         // 53693100 Hz
-    int cpu_clock;            // master_clock / 7
-    int frames_per_second;    // 60
-    int master_per_line;      // 3420 master clocks
-    uint32_t origin;          // master clocks from cpu68k_clocks 0 to the start of line 0
-    uint32_t event_clock[5];  // cpu68k_clocks at which each event next fires
-    int next_event;           // the one event the check waits for
-    int line;                 // current line
-    uint32_t frame;           // frames completed
-};
-
-// Master clocks per 68000 and per Z80 cycle.
-inline constexpr uint32_t kMasterPer68k = 7;
-inline constexpr uint32_t kMasterPerZ80 = 15;
+#include "base/frame_timing.h"
 
 // Where in the line the events fall, in 68000 cycles: event 3 (the vertical
 // interrupt) just after the H counter wraps to 0, event 4 (the horizontal
@@ -38,27 +18,16 @@ inline constexpr uint32_t kMasterPerZ80 = 15;
 inline constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};
 inline constexpr uint32_t kLastEventLead = 12;
 
-// Sets the constant fields, the frame-start event clocks and next_event 0
-// (line is left alone). Called by the VDP reset.
+// Sets the constant fields from the console model, the frame-start event
+// clocks and next_event 0 (line is left alone). Part of the machine's reset.
 void frame_timing_reset();
 // Frame-start event clocks and next_event 0 (the end of every frame).
 void frame_timing_restart();
-// cpu68k_clocks at which line (0 to lines_per_frame) starts in this frame.
-uint32_t frame_timing_line_start(const frame_timing_t& t, int line);
 
-// The beam at a 68000 clock of this frame: the line (0 to lines_per_frame - 1;
-// a clock before line 0 lies in the last line of the frame before, one past
-// the frame's end in the next frame's first lines) and the master clocks
-// since that line started (0 to 3419).
-struct frame_beam {
-    int line;
-    int32_t pos;
-};
-frame_beam frame_timing_beam(uint32_t clock);
-// The same for a time in master clocks counted like cpu68k_clocks × 7.
-frame_beam frame_timing_beam_master(int64_t master);
-
-// The event check: fires every event whose clock cpu68k_clocks has reached
-// (up to the end of the frame), then lets the 68000 take an interrupt that
-// is due.
+// Runs one frame: the 68000 from event to event, the events in between,
+// until the frame counter moves (or a fatal error stops it).
+void scheduler_run_frame();
+// Fires every event whose clock cpu68k_clocks has reached (up to the end of
+// the frame), the Z80 caught up before each. An interrupt an event raises is
+// taken by the 68000 as its next run starts.
 void scheduler_check();

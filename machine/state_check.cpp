@@ -102,7 +102,7 @@ const char* check_psg(const psg_record& p) {
     }
     for (const uint16_t t : p.tone)
         if (t > 0x3FF) return "PSG tone";
-    if (p.noise_ctrl > 7 || p.reg_latch > 7 || p.deferred > 1 || p.deferred < 0 || (p.dirty & ~0xF) != 0 ||
+    if (p.noise_ctrl > 7 || p.reg_latch > 7 || (p.dirty & ~0xF) != 0 ||
         !within(p.latch, 0, 0xFF) || !within(p.noise_mode, 0, 7))
         return "PSG registers";
     if (!within(p.pos, -kFrameMaster, kFrameMaster) || !within(p.bin_end, -kFrameMaster, kFrameMaster))

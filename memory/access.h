@@ -2,9 +2,8 @@
 // two or four bytes, and the invalid-access messages of each region, one
 // text per access width.
 #pragma once
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
-#include "machine/machine.h"
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -67,12 +66,12 @@ struct invalid_texts {
 
 // Logs the region's invalid fetch at level 1 and answers 0.
 template <const invalid_texts& T, int N> uint32_t invalid_fetch(uint32_t shown) {
-    log_message(1, T.fetch[width<N>], cpu68k_regs_state.pc, shown);
+    log_message(1, T.fetch[width<N>], cpu68k_pc(), shown);
     return 0;
 }
 
 template <const invalid_texts& T, int N> void invalid_store(uint32_t shown) {
-    log_message(1, T.store[width<N>], cpu68k_regs_state.pc, shown);
+    log_message(1, T.store[width<N>], cpu68k_pc(), shown);
 }
 
 }  // namespace mem68k_access

@@ -1,5 +1,8 @@
-// The 68000's 24-bit address space: seven tables of 4096 access routines,
-// one entry per 4 KB page, filled once by mem68k_init from mem68k_regions.
+// The 68000's 24-bit address space as a mechanism: seven tables of 4096
+// access routines, one entry per 4 KB page, and the calls through which a
+// region's routines are installed over its pages. Which device answers
+// where is the machine's wiring (machine/map.h: mem68k_regions,
+// mem68k_init).
 #pragma once
 #include <cstdint>
 
@@ -25,12 +28,6 @@ struct mem68k_region {
     mem68k_fetch_fn fetch_byte, fetch_word, fetch_long;
     mem68k_store_fn store_byte, store_word, store_long;
 };
-
-// The fixed region table; a row whose first_page and end_page are both 0 ends it.
-extern const mem68k_region mem68k_regions[];
-
-// Fills the seven tables from mem68k_regions; returns 0.
-int mem68k_init();
 
 // Stores a region's seven routines into its pages (tests install their own
 // flat memories the same way, over pages 0 to 4096).

@@ -1,7 +1,7 @@
-// The Z80's 64 KB address space: two tables of 256 routines (one per
-// 256-byte page) filled once by memz80_init from memz80_regions: 8 KB of
-// RAM, the FM chip's ports, the bank register, the PSG port and the 32 KB
-// window into 68000 space. Byte accesses only.
+// The Z80's 64 KB address space as a mechanism: two tables of 256 routines
+// (one per 256-byte page) and the handlers through which the Z80 core's
+// range lists reach them. Byte accesses only. Which device answers where is
+// the machine's wiring (machine/map.h: memz80_regions, memz80_init).
 #pragma once
 #include <cstdint>
 
@@ -22,26 +22,11 @@ struct memz80_region {
     memz80_fetch_fn fetch;
     memz80_store_fn store;
 };
-extern const memz80_region memz80_regions[];   // ended by a row of first and end page 0
 
-int memz80_init();
+// Stores a region's routines into its pages.
+void memz80_install(const memz80_region& region);
 
 // The handlers of the Z80 core's read and write ranges: one table load and
 // one call per access.
 uint32_t memz80_read(uint32_t address, const z80_range* range = nullptr);
 void memz80_write(uint32_t address, uint32_t value, const z80_range* range = nullptr);
-
-// The 68000 side's Z80 bank register port (page 0xA06) and Z80 bus request
-// and reset ports (page 0xA11), for those rows of mem68k_regions.
-uint32_t mem68k_bank_fetch_byte(uint32_t address);
-uint32_t mem68k_bank_fetch_word(uint32_t address);
-uint32_t mem68k_bank_fetch_long(uint32_t address);
-void mem68k_bank_store_byte(uint32_t address, uint32_t value);
-void mem68k_bank_store_word(uint32_t address, uint32_t value);
-void mem68k_bank_store_long(uint32_t address, uint32_t value);
-uint32_t mem68k_ctrl_fetch_byte(uint32_t address);
-uint32_t mem68k_ctrl_fetch_word(uint32_t address);
-uint32_t mem68k_ctrl_fetch_long(uint32_t address);
-void mem68k_ctrl_store_byte(uint32_t address, uint32_t value);
-void mem68k_ctrl_store_word(uint32_t address, uint32_t value);
-void mem68k_ctrl_store_long(uint32_t address, uint32_t value);

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "present/osd.h"
+#include "video/vdp.h"
 #include <cstdio>
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,7 @@
 // frame into the display's back surface and its blit to the window (placed
 // by the layout below), frame skip, and the display error report.
 #pragma once
+#include "video/vdp.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -157,16 +157,20 @@ void sound_out_start(plat_window* window) {
         std::fprintf(stderr, "velmora: no sound device could be opened; the game runs silent\n");
     fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
     psg_in_stream = sound_settings.psg_output == PSG_TO_STREAM;
-    psg_callback = nullptr;
     if (!psg_in_stream) {
         // Below 8192 Hz the tone output tries MIDI first.
         tone_init(sound_settings.psg_output == PSG_TO_MIDI ? 4000 : kToneRate, 72);
-        psg_callback = tone_set_voice;
     }
 }
 
 void sound_out_frame(const machine_frame& frame) {
-    if (!psg_in_stream) tone_frame();   // the headless wave device's clock
+    if (!psg_in_stream) {
+        for (int i = 0; i < frame.tone_change_count; ++i) {
+            const psg_change& c = frame.tone_changes[i];
+            tone_set_voice(c.channel, c.frequency, c.volume);
+        }
+        tone_frame();   // the headless wave device's clock
+    }
     const bool wanted = stream_wanted();
     if (frame.left == nullptr || frame.samples <= 0) return;
     if (!wanted && !captures[0].on && !captures[1].on) return;   // nobody hears or keeps it
@@ -212,7 +216,6 @@ void sound_out_set_fast(bool on) { fast = on; }
 void sound_out_splice() { splice_next = true; }
 
 void sound_out_stop() {
-    psg_callback = nullptr;
     tone_shutdown();
     stream_close();
     release(stream_rs);

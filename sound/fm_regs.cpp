@@ -5,7 +5,7 @@
 // mode registers with timers A and B (counted in the chip's samples, reloading
 // on overflow), CSM key control of channel 3 and the IRQ flag.
 #include "sound/ym2612.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 #include "sound/sound.h"
 #include <new>
 

@@ -1,11 +1,9 @@
 // The PSG (see psg.h): the chip's registers, counters and output, and the
 // decoder for the tone outputs.
 #include "sound/psg.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 #include "sound/sound.h"
 #include "sound/ym2612.h"
-
-psg_callback_fn psg_callback = nullptr;
 
 namespace {
 constexpr int kClockDivided = 111052;   // 3579545 Hz / 32, the tone counter's rate
@@ -69,13 +67,7 @@ int level(const psg_record& p) {
     return sum + ((p.lfsr & 1) ? kLevel[p.atten[3] & 15] : 0);
 }
 
-void notify(int c) {
-    if (psg_state.deferred) {
-        psg_state.dirty |= 1 << c;
-    } else if (psg_callback != nullptr) {
-        psg_callback(c, psg_state.frequency[c], psg_state.volume[c]);
-    }
-}
+void notify(int c) { psg_state.dirty |= 1 << c; }
 }  // namespace
 
 void psg_write(uint8_t b) {
@@ -120,13 +112,12 @@ void psg_write(uint8_t b) {
     notify(c);
 }
 
-void psg_flush(int mode) {
-    if (psg_state.deferred && psg_state.dirty != 0 && psg_callback != nullptr) {
-        for (int c = 0; c < 4; ++c)
-            if (psg_state.dirty & (1 << c)) psg_callback(c, psg_state.frequency[c], psg_state.volume[c]);
-    }
+int psg_flush(psg_change* out) {
+    int n = 0;
+    for (int c = 0; c < 4; ++c)
+        if (psg_state.dirty & (1 << c)) out[n++] = {c, psg_state.frequency[c], psg_state.volume[c]};
     psg_state.dirty = 0;
-    if (mode != 2) psg_state.deferred = mode;
+    return n;
 }
 
 void psg_reset(int32_t at) {

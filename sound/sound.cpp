@@ -3,7 +3,7 @@
 // lines' and frames' ends, into one of two frame buffers (one is being
 // filled while the other holds the last finished frame).
 #include "sound/sound.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 #include "sound/psg.h"
 #include "sound/ym2612.h"
 
@@ -23,6 +23,8 @@ struct frame_samples {
     int16_t right[kSoundFrameCapacity];
     int16_t psg[kSoundFrameCapacity];
     int count;
+    psg_change changes[4];
+    int change_count;
 };
 frame_samples buffers[2];
 int filling = 0;       // the buffer being filled
@@ -80,7 +82,6 @@ int sound_init() {
     fm_chip& chip = *ym2612_chip(0);
     chip.clock = master / 7;
     chip.rate = master / 7 / 144;
-    psg_state.deferred = 1;   // PSG changes collect until the frame's flush
     sound_reset();
     timed = true;
     return 0;
@@ -129,10 +130,11 @@ void sound_frame() {
     fm.master_pos -= frame_end;
     fm.busy_until = static_cast<int64_t>(fm.busy_until) - frame_end < 0 ? 0 : fm.busy_until - frame_end;
     psg_rebase(frame_end);
+    frame_samples& done = buffers[filling];
+    done.change_count = psg_flush(done.changes);
     published = filling;
     filling ^= 1;
     buffers[filling].count = 0;
-    psg_flush(1);
 }
 
 sound_block sound_published() {
@@ -144,6 +146,8 @@ sound_block sound_published() {
     out.fm_right = b.right;
     out.psg = b.psg;
     out.samples = b.count;
+    out.tone_changes = b.changes;
+    out.tone_change_count = b.change_count;
     return out;
 }
 

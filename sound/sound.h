@@ -5,10 +5,11 @@
 // up to the present moment before every register write or status read, at
 // every line's end (in batches) and at the frame's end, which publishes the
 // frame's samples; the fraction of a sample carries in master clocks, so the
-// count per frame is exact over time. The frame's PSG changes are also
-// delivered to psg_callback (the separate tone outputs) at the frame's end.
+// count per frame is exact over time. The frame's PSG changes for the
+// separate tone outputs are published with its samples.
 #pragma once
 #include <cstdint>
+#include "sound/psg.h"
 
 // Samples a frame can hold (a PAL frame has about 1062).
 inline constexpr int kSoundFrameCapacity = 2048;
@@ -20,12 +21,13 @@ struct sound_block {
     const int16_t* psg;        // mean PSG level, 0 to 4 x kPsgFullLevel
     int samples;
     double rate;               // samples per second
+    const psg_change* tone_changes;   // PSG channels changed during the frame, in channel order
+    int tone_change_count;
 };
 
 // Creates the FM chips (once per process), sets chip 0 to the console's
 // clock and rate and resets sound; from here on register writes and status
-// reads of chip 0 and the PSG follow emulated time, and PSG changes for the
-// tone outputs are deferred to the frame's end. Returns 0, or 1 when the FM
+// reads of chip 0 and the PSG follow emulated time. Returns 0, or 1 when the FM
 // chips cannot be created.
 int sound_init();
 // Lets the chips be driven without the machine's clock again (tests).

@@ -6,7 +6,7 @@
 // if any case failed. Cases where the console differs from the bare chip are
 // counted as skipped, and only through the table kDeviations below.
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "memory/mem68k.h"

@@ -16,7 +16,7 @@
 #include "frontend/keys.h"
 #include "frontend/saves.h"
 #include "frontend/settings.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "platform/audio.h"
 #include "platform/tone_devices.h"
 #include "present/sound_out.h"

@@ -4,51 +4,7 @@
 // frame_buffer (line by line, or the whole frame at once).
 #pragma once
 #include <cstdint>
-
-struct vdp_state_t {
-    uint8_t vdp_regs[25];      // live registers as last written (24 is stored, unused)
-    uint8_t line_regs[25];     // copy taken once per line; renderers and enables read it
-    uint8_t vram[65536];
-    uint8_t cram[128];         // 64 entries 0000 BBB0 GGG0 RRR0, big-endian
-    uint8_t vsram[160];        // 80 entries, big-endian
-    uint8_t cram_dirty[64];    // set by writes, cleared by palette conversion
-    int32_t ctrl_pending;      // first word of a command received
-    uint16_t ctrl_first;
-    uint32_t type;             // access code of the last command
-    uint16_t address;          // wraps modulo 65536 on every advance
-    // Status flags and interrupt latches (0 or 1) and the horizontal
-    // interrupt counter. The blanking bits come from the beam's position.
-    int32_t vint_pending;      // F: set at the vertical interrupt, cleared by its acknowledge
-    int32_t hint_pending;      // set when the counter passes 0, cleared by its acknowledge
-    int32_t collision;         // cleared by a status read
-    int32_t sprite_overflow;   // a line had more sprites than it shows; cleared by a status read
-    int32_t odd_frame;         // the field: toggled every frame, shown in interlace modes
-    int32_t hint_counter;
-    // The VDP's own copy of the first four bytes (y, size, link) of each of
-    // the 80 sprite entries, refreshed by VRAM writes into the attribute table
-    // at its current base; line selection reads it, not VRAM, so moving the
-    // table does not reload it.
-    uint8_t sat_cache[80 * 4];
-    // The last drawn line had more sprite pixels than it could show: an x = 0
-    // mask sprite then masks even as the first sprite of the next line.
-    int32_t sprite_dot_overflow;
-    // The memory port's timing, in master clocks counted like cpu68k_clocks
-    // × 7 (moved back with it at every frame end). Writes wait in a
-    // four-entry FIFO for the access slots of the line; DMA takes the slots
-    // after them.
-    int32_t fifo_done[4];      // when each queued write is made, oldest first (past ones are gone)
-    int32_t port_free;         // when the port has made every write and DMA byte it was given
-    int32_t dma_end;           // when the DMA in progress writes its last byte
-    uint16_t hv_latch;         // the HV counter held while register 0 bit 1 is set
-    uint16_t pad0;
-};
-
-// Access codes of `type`.
-enum : uint32_t {
-    VDP_VRAM_READ = 0, VDP_VRAM_WRITE = 1, VDP_CRAM_WRITE = 3, VDP_VSRAM_READ = 4,
-    VDP_VSRAM_WRITE = 5, VDP_CRAM_READ = 8, VDP_VRAM_DMA = 33, VDP_CRAM_DMA = 35,
-    VDP_VSRAM_DMA = 37, VDP_VRAM_COPY = 48,
-};
+#include "base/vdp_state.h"
 
 int vdp_init();
 void vdp_reset();
@@ -76,6 +32,7 @@ void vdp_dma_copy();
 // Status, counters, frame start.
 uint16_t vdp_read_status();
 uint16_t vdp_read_hv();
+// The next frame begins (the machine's end of frame): the field flips.
 void vdp_frame_start();
 // The frame's clocks count again from master clock `shift` of the frame.
 void vdp_rebase(int32_t shift);
@@ -88,6 +45,28 @@ uint16_t vdp_hv_now();
 // The external interrupt input (TH of port 2, a light gun's): latches the HV
 // counter while register 0 bit 1 is set.
 void vdp_external_trigger();
+
+// The beam against the frame timing (base/frame_timing.h): the 68000 clock
+// at which line (0 to lines_per_frame) starts in this frame, and the line (0
+// to lines_per_frame - 1; a clock before line 0 lies in the last line of the
+// frame before, one past the frame's end in the next frame's first lines)
+// and the master clocks since that line started (0 to 3419) at a 68000
+// clock, or at a time in master clocks counted like cpu68k_clocks × 7.
+uint32_t vdp_line_start(int line);
+struct vdp_beam_pos {
+    int line;
+    int32_t pos;
+};
+vdp_beam_pos vdp_beam(uint32_t clock);
+vdp_beam_pos vdp_beam_master(int64_t master);
+
+// The VDP's share of the machine's line events: the vertical interrupt on
+// the first line after the active display (event 3), and the H-int counter
+// at the end of the line's active display (event 4), counted down on the
+// active lines and the first line after them (an interrupt when it passes
+// 0, and a reload), reloaded on every other line.
+void vdp_line_vertical_interrupt(int line);
+void vdp_line_counter(int line);
 
 // Interrupts: the level the latches and enables request goes to the 68000's
 // lines; the 68000's acknowledge of a level clears that level's latch.
@@ -129,6 +108,10 @@ bool vdp_double_resolution();
 inline uint32_t vdp_sprite_table(uint8_t reg5, bool h40) { return (reg5 & (h40 ? 0x7Eu : 0x7Fu)) * 512u; }
 // Stores a byte into VRAM, keeping the sprite attribute cache in step.
 void vdp_vram_store(uint32_t address, uint8_t value);
+
+// The front end's choice of renderer: 1 draws the picture once at the end
+// of each frame instead of line by line.
+extern int whole_frame_render;
 
 // Line renderer: draws `line` (0 to the frame's visible lines - 1) unless
 // whole_frame_render is set; in double resolution it draws field line

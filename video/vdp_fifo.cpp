@@ -10,7 +10,8 @@
 // byte at a time), a CRAM or VSRAM word one; a fill writes a byte a slot, a
 // copy reads and writes one in two.
 #include "video/vdp.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
+#include "m68000/cpu68k.h"
 
 namespace {
 vdp_state_t& V = vdp_state;

@@ -5,8 +5,8 @@
 // outside the buffer (240 rows of `stride` bytes) are dropped.
 #include "video/vdp.h"
 #include "video/vdp_memory.h"
-#include "machine/machine.h"
-#include "machine/report.h"
+#include "base/machine_state.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include <cstring>
 

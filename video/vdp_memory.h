@@ -1,7 +1,7 @@
 // Reads of the VDP memories shared by the two renderers. Every VRAM address
 // is taken modulo 64 KB, so no register or table value reads outside.
 #pragma once
-#include "machine/machine.h"
+#include "base/machine_state.h"
 
 namespace vdp_mem {
 inline uint32_t vram_word(uint32_t a) {

@@ -6,8 +6,8 @@
 // is the memory port's timing (vdp_fifo.cpp).
 #include "video/vdp.h"
 #include "cartridge/cartridge.h"
-#include "machine/machine.h"
-#include "machine/report.h"
+#include "base/machine_state.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "sound/psg.h"
 #include <cstring>
@@ -15,7 +15,7 @@
 namespace {
 vdp_state_t& V = vdp_state;
 
-uint32_t pc() { return cpu68k_regs_state.pc; }
+uint32_t pc() { return cpu68k_pc(); }
 
 uint32_t dma_length() { return (uint32_t{V.vdp_regs[20]} << 8) | V.vdp_regs[19]; }
 
@@ -40,7 +40,6 @@ int vdp_init() {
 void vdp_reset() {
     std::memset(V.line_regs, 0, sizeof V.line_regs);
     std::memset(V.vdp_regs, 0, sizeof V.vdp_regs);
-    frame_timing_reset();
     std::memset(V.cram, 0, sizeof V.cram);
     std::memset(V.vsram, 0, sizeof V.vsram);
     std::memset(V.vram, 0, sizeof V.vram);
@@ -62,7 +61,6 @@ void vdp_reset() {
         V.cram[2 * i] = static_cast<uint8_t>(c >> 8);
         V.cram[2 * i + 1] = static_cast<uint8_t>(c);
     }
-    frame_timing_restart();
     log_message(3, "VDP: totlines = %d (%s)", frame_timing.lines_per_frame, machine.model.pal ? "PAL" : "NTSC");
 }
 

@@ -9,11 +9,12 @@
 // in a last pass. Reads line_regs, vram, vsram and the sprite attribute cache.
 #include "video/vdp.h"
 #include "video/vdp_memory.h"
-#include "machine/machine.h"
-#include "machine/report.h"
+#include "base/machine_state.h"
+#include "base/report.h"
 #include <cstring>
 
 uint8_t frame_buffer[kFrameRows * kFrameWidth];
+int whole_frame_render = 0;
 
 int vdp_active_lines() { return (machine.model.pal && (vdp_state.vdp_regs[1] & 8)) ? 240 : 224; }
 

@@ -1,11 +1,12 @@
-// Where the beam is and what has happened: the status word (with its
-// read-to-clear flags), the H and V counters with their jumps and the HV
-// latch, the interrupt latches and the level they put on the 68000's lines,
-// and the frame start. Everything that depends on time is read at the
+// Where the beam is and what has happened: the beam against the frame
+// timing, the status word (with its read-to-clear flags), the H and V
+// counters with their jumps and the HV latch, the interrupt latches (set by
+// the line events) and the level they put on the 68000's lines, and the
+// frame start. Everything that depends on time is read at the
 // 68000's clock of the access (cpu68k_now).
 #include "video/vdp.h"
-#include "machine/report.h"
-#include "machine/machine.h"
+#include "base/report.h"
+#include "base/machine_state.h"
 #include "m68000/cpu68k.h"
 
 namespace {
@@ -18,8 +19,29 @@ constexpr int32_t kHblankStart32 = 280, kHblankEnd32 = 880;
 
 }  // namespace
 
+uint32_t vdp_line_start(int line) {
+    const frame_timing_t& t = frame_timing;
+    return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
+}
+
+vdp_beam_pos vdp_beam_master(int64_t master) {
+    const frame_timing_t& t = frame_timing;
+    const int64_t rel = master - t.origin;
+    const int per_line = t.master_per_line;
+    if (rel < 0) {   // the frame before's last line
+        const int64_t pos = rel + per_line;
+        return {t.lines_per_frame - 1, static_cast<int32_t>(pos < 0 ? 0 : pos)};
+    }
+    int line = static_cast<int>(rel / per_line);
+    const int32_t pos = static_cast<int32_t>(rel - static_cast<int64_t>(line) * per_line);
+    if (line >= t.lines_per_frame) line = (line - t.lines_per_frame) % t.lines_per_frame;
+    return {line, pos};
+}
+
+vdp_beam_pos vdp_beam(uint32_t clock) { return vdp_beam_master(static_cast<int64_t>(clock) * kMasterPer68k); }
+
 uint16_t vdp_hv_now() {
-    const frame_beam b = frame_timing_beam(cpu68k_now());
+    const vdp_beam_pos b = vdp_beam(cpu68k_now());
     return static_cast<uint16_t>((vdp_v_counter(b.line) << 8) | vdp_h_counter(b.pos));
 }
 
@@ -62,7 +84,7 @@ uint8_t vdp_h_counter(int32_t pos) {
 uint16_t vdp_read_status() {
     const uint32_t now = cpu68k_now();
     const int32_t master = static_cast<int32_t>(now * kMasterPer68k);
-    const frame_beam b = frame_timing_beam(now);
+    const vdp_beam_pos b = vdp_beam(now);
     const bool h40 = (V.vdp_regs[12] & 1) != 0;
     const bool hblank = h40 ? (b.pos >= kHblankStart40 && b.pos < kHblankEnd40)
                             : (b.pos >= kHblankStart32 && b.pos < kHblankEnd32);
@@ -74,7 +96,7 @@ uint16_t vdp_read_status() {
                                     (machine.model.pal ? 1 : 0));
     V.sprite_overflow = 0;
     V.collision = 0;
-    log_message(5, "%08X STATUS READ %02X", cpu68k_regs_state.pc, status & 0xFF);
+    log_message(5, "%08X STATUS READ %02X", cpu68k_pc(), status & 0xFF);
     return status;
 }
 
@@ -100,8 +122,24 @@ void vdp_acknowledge_interrupt(int level) {
     vdp_update_interrupts();
 }
 
-void vdp_frame_start() {
-    frame_timing.line = 0;
-    frame_timing_restart();
-    vdp_state.odd_frame ^= 1;
+void vdp_frame_start() { vdp_state.odd_frame ^= 1; }
+
+void vdp_line_vertical_interrupt(int line) {
+    if (line != frame_timing.visible_lines) return;
+    V.vint_pending = 1;
+    vdp_update_interrupts();
+}
+
+void vdp_line_counter(int line) {
+    if (line > frame_timing.visible_lines) {
+        V.hint_counter = V.vdp_regs[10];
+        return;
+    }
+    if (V.hint_counter > 0) {
+        V.hint_counter -= 1;
+        return;
+    }
+    V.hint_counter = V.vdp_regs[10];
+    V.hint_pending = 1;
+    vdp_update_interrupts();
 }

@@ -1,9 +1,11 @@
-// Z80 scheduling and bus control: module state, the range lists (Z80 RAM as
-// bytes, every other data access through memz80, ports answering 0), and the
-// catch-up rule.
+// The Z80 in the console, beside its core: the core wired into the machine
+// record (its registers, Z80 RAM as bytes, every other data access through
+// memz80, ports answering 0), the bus-request, reset and bank lines, and the
+// catch-up rule. The core itself (z80.h) knows nothing of this.
 #include "z80/cpuz80.h"
 #include <cstring>
-#include "machine/machine.h"
+#include "base/machine_state.h"
+#include "m68000/cpu68k.h"
 #include "memory/memz80.h"
 #include "z80/z80.h"
 
@@ -26,6 +28,7 @@ const z80_port_range out_ranges[] = {{0x0000, 0xFFFF, {.out = port_out}, nullptr
 }  // namespace
 
 void cpuz80_wire() {
+    z80_use_registers(&machine.z80.core);
     z80_context context;
     z80_get_context(&context);
     context.memory = z80_ram;

@@ -5,7 +5,10 @@
 #include <cstring>
 #include "z80/z80_internal.h"
 
-z80_wiring z80_wire;
+namespace {
+z80_regs own_registers;   // until the owner names a record of its own
+}
+z80_wiring z80_wire = {&own_registers, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -16,14 +19,14 @@ bool context_changed;       // a handler changed the context through the interfa
 
 void add_cycles(int64_t n) {
     if (n <= 0) return;
-    z80_ctx.cycles_elapsed += static_cast<uint32_t>(n);
-    z80_ctx.cycles_total += static_cast<uint32_t>(n);
+    z80_ctx().cycles_elapsed += static_cast<uint32_t>(n);
+    z80_ctx().cycles_total += static_cast<uint32_t>(n);
 }
 
 // The chip's block goes into the slice and back as a whole; R, Q and the
 // LD A,I/R mark are kept as fetch counts while the slice runs.
 void load(z80_live& z) {
-    static_cast<z80_cpu&>(z) = z80_ctx;
+    static_cast<z80_cpu&>(z) = z80_ctx();
     z.mem = z80_wire.memory;
     z.m1 = 0;
     z.q_at = z.q == z.f ? 0 : ~0u;
@@ -31,7 +34,7 @@ void load(z80_live& z) {
 }
 
 void store(const z80_live& z) {
-    z80_regs& c = z80_ctx;
+    z80_regs& c = z80_ctx();
     static_cast<z80_cpu&>(c) = z;
     c.r = z80_r_now(z);
     c.q = z.q_at == z.m1 ? z.f : 0;
@@ -224,9 +227,9 @@ uint32_t z80_execute(int32_t budget) {
 int32_t z80_interrupt(uint8_t vector) {
     context_from_slice();
     context_touched();
-    if (!(z80_ctx.iff & 1) || z80_ctx.ei_delay || (running && ei_window)) {
-        z80_ctx.int_pending = 1;
-        z80_ctx.int_vector = vector;
+    if (!(z80_ctx().iff & 1) || z80_ctx().ei_delay || (running && ei_window)) {
+        z80_ctx().int_pending = 1;
+        z80_ctx().int_vector = vector;
         return -1;
     }
     z80_live z;
@@ -239,15 +242,15 @@ int32_t z80_interrupt(uint8_t vector) {
 void z80_clear_interrupt() {
     context_from_slice();
     context_touched();
-    z80_ctx.int_pending = 0;
+    z80_ctx().int_pending = 0;
 }
 
 void z80_interrupt_line(bool asserted, uint8_t vector) {
     context_from_slice();
     context_touched();
-    z80_ctx.int_line = asserted ? 1 : 0;
+    z80_ctx().int_line = asserted ? 1 : 0;
     if (asserted) z80_interrupt(vector);
-    else z80_ctx.int_pending = 0;
+    else z80_ctx().int_pending = 0;
 }
 
 // NMI: IFF1 cleared, IFF2 kept for RETN.
@@ -272,8 +275,8 @@ void z80_wait(int32_t cycles) {
 }
 
 int32_t z80_elapsed(uint32_t clear) {
-    int32_t v = static_cast<int32_t>(z80_ctx.cycles_elapsed);
-    if (clear) z80_ctx.cycles_elapsed = 0;
+    int32_t v = static_cast<int32_t>(z80_ctx().cycles_elapsed);
+    if (clear) z80_ctx().cycles_elapsed = 0;
     return v;
 }
 
@@ -292,12 +295,12 @@ int32_t z80_end_slice() {
 }
 
 void z80_set_context(const z80_context* ctx) {
-    z80_ctx = *ctx;
-    z80_wire = {ctx->memory, ctx->read_ranges, ctx->write_ranges, ctx->in_ranges, ctx->out_ranges};
+    z80_ctx() = *ctx;
+    z80_wire = {z80_wire.regs, ctx->memory, ctx->read_ranges, ctx->write_ranges, ctx->in_ranges, ctx->out_ranges};
 }
 void z80_get_context(z80_context* ctx) {
     context_from_slice();
-    static_cast<z80_regs&>(*ctx) = z80_ctx;
+    static_cast<z80_regs&>(*ctx) = z80_ctx();
     ctx->memory = z80_wire.memory;
     ctx->read_ranges = z80_wire.read_ranges;
     ctx->write_ranges = z80_wire.write_ranges;
@@ -305,8 +308,13 @@ void z80_get_context(z80_context* ctx) {
     ctx->out_ranges = z80_wire.out_ranges;
 }
 
+void z80_use_registers(z80_regs* regs) {
+    context_from_slice();
+    z80_wire.regs = regs != nullptr ? regs : &own_registers;
+}
+
 void z80_reset() {
-    z80_regs& c = z80_ctx;
+    z80_regs& c = z80_ctx();
     c.af = 0x0040;
     c.bc = c.de = c.hl = 0;
     c.af_alt = c.bc_alt = c.de_alt = c.hl_alt = 0;

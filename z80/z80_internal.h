@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include "machine/machine.h"
 #include "z80/z80.h"
 
 // Registers of a running slice: a copy of the chip's block, kept in
@@ -42,11 +41,11 @@ void z80_out(z80_live& z, uint16_t port, uint8_t value);
 // instruction; that needs the core's private state.
 void z80_hold_interrupts(z80_live& z, int cycles);
 
-// The core's registers between slices live in the machine record; the
-// wiring (memory image and range lists) is derived from the record by the
-// owner and handed over with z80_set_context.
-inline z80_regs& z80_ctx = machine.z80.core;
+// The core's registers between slices live where the owner keeps them
+// (z80_use_registers: the machine record, or the core's own record); the
+// wiring (memory image and range lists) is handed over with z80_set_context.
 struct z80_wiring {
+    z80_regs* regs;
     uint8_t* memory;
     const z80_range* read_ranges;
     const z80_range* write_ranges;
@@ -54,6 +53,7 @@ struct z80_wiring {
     const z80_port_range* out_ranges;
 };
 extern z80_wiring z80_wire;
+inline z80_regs& z80_ctx() { return *z80_wire.regs; }
 
 inline const z80_range* z80_find(const z80_range* list, uint16_t address) {
     if (!list) return nullptr;

@@ -4,7 +4,7 @@
 // ANDI, ORI and EORI to SR and CCR, MOVE to and from USP.
 #pragma once
 #include "m68000/routines/flags.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 
 namespace cpu68k_ops {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include "m68000/cpu68k.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 #include "memory/mem68k.h"
 
 namespace cpu68k_ops {

@@ -1,6 +1,7 @@
 // The image loader against the file forms it must accept and refuse.
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
+#include "frontend/cartridge_file.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>

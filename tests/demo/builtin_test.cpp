@@ -2,6 +2,7 @@
 // assembled from carts/demo, padded like an image read from a file.
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
+#include "frontend/cartridge_file.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "m68000/cpu68k.h"
-#include "memory/io.h"
+#include "io/io.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>
 #include <fstream>

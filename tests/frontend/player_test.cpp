@@ -7,8 +7,8 @@
 #include "frontend/region.h"
 #include "frontend/settings.h"
 #include "machine/machine.h"
-#include "machine/report.h"
-#include "memory/io.h"
+#include "base/report.h"
+#include "io/io.h"
 #include "platform/platform.h"
 #include "platform/png_io.h"
 #include <gtest/gtest.h>

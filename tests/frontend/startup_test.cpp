@@ -1,6 +1,6 @@
 // Start-up and the reporting functions on the headless backend.
 #include "frontend/frontend.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "platform/platform.h"
 #include "tests/support/log_capture.h"
 #include <gtest/gtest.h>

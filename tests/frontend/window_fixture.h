@@ -7,7 +7,7 @@
 #include "frontend/input.h"
 #include "frontend/settings.h"
 #include "frontend/window.h"
-#include "memory/io.h"
+#include "io/io.h"
 #include "platform/picture.h"
 #include "platform/platform.h"
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/gamepad.h"
 #include "present/osd.h"
 #include "window_fixture.h"
+#include "video/vdp.h"
 #include <cstring>
 
 namespace {

@@ -2,9 +2,11 @@
 // into the real memory map, run frame by frame through the block cache.
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
+#include "frontend/cartridge_file.h"
+#include "machine/scheduler.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdint>
@@ -43,7 +45,7 @@ TEST(CpuSortCart, SortsAndChecksumsInWorkRam) {
     ASSERT_NE(cpu68k_ram, nullptr);
     int frames = 0;
     while (be16(cpu68k_ram + 0x106) != 0x600D && frames < 10 && !fatal_error_raised()) {
-        cpu68k_frame();
+        scheduler_run_frame();
         ++frames;
     }
     EXPECT_FALSE(fatal_error_raised());

@@ -4,8 +4,9 @@
 // replaced by small recording stand-ins, so these tests watch the loop only.
 #include "machine/machine.h"
 #include "cache_test_memory.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "machine/scheduler.h"
+#include "video/vdp.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "platform/platform.h"
@@ -37,6 +38,7 @@ protected:
     flat_memory::scope memory;
     void SetUp() override {
         ASSERT_EQ(cpu68k_init(), 0);
+        cpu68k_acknowledge = vdp_acknowledge_interrupt;   // as the machine wires them
         ran_plain.clear();
         ran_flags.clear();
         flat_memory::put_words(0, {0x00FF, 0xFE00, 0x0000, 0x0200});
@@ -53,7 +55,7 @@ protected:
     void TearDown() override { cpu68k_init(); }
     static void run_frame(uint32_t pc) {
         cpu68k_regs_state.pc = pc;
-        cpu68k_frame();
+        scheduler_run_frame();
     }
 };
 
@@ -282,7 +284,7 @@ TEST(CacheRealRoutines, DivideByZeroStopsItsBlock) {
     frame_timing.line = 0;
     cpu68k_regs_state.regs[0] = 100;
     cpu68k_regs_state.regs[1] = 0x77;
-    cpu68k_frame();
+    scheduler_run_frame();
     EXPECT_EQ(cpu68k_regs_state.pc, 0x3000u);
     EXPECT_EQ(cpu68k_regs_state.regs[0], 100u);
     EXPECT_EQ(cpu68k_regs_state.regs[1], 0x77u);   // the MOVEQ after the DIVU never ran

@@ -2,7 +2,7 @@
 // mode switches and their trace messages.
 #include "machine/machine.h"
 #include "cache_test_memory.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "machine/scheduler.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"

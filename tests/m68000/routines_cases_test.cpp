@@ -466,12 +466,10 @@ TEST_F(routines_test, stack_at_zero_pushes_to_the_top) {
 
 // STOP, RESET and ILLEGAL never end the program.
 TEST_F(routines_test, stop_loads_sr_and_stops) {
-    machine_take_quit_request();
     run({0x4E72, 0x2015});
     EXPECT_EQ(sr(), 0x2015u);
     EXPECT_EQ(cpu68k_regs_state.stop, CPU68K_STOPPED);
     EXPECT_EQ(pc(), kPc + 4);
-    EXPECT_FALSE(machine_take_quit_request());
 }
 
 TEST_F(routines_test, stop_without_s_in_its_word_enters_user_mode_stopped) {
@@ -496,14 +494,12 @@ TEST_F(routines_test, stop_and_reset_in_user_mode_are_privilege_violations) {
 }
 
 TEST_F(routines_test, reset_changes_nothing_but_pc) {
-    machine_take_quit_request();
     reg(D3) = 0x1234;
     sr() = 0x2715;
     run({0x4E70});
     EXPECT_EQ(pc(), kPc + 2);
     EXPECT_EQ(sr(), 0x2715u);
     EXPECT_EQ(reg(D3), 0x1234u);
-    EXPECT_FALSE(machine_take_quit_request());
 }
 
 TEST_F(routines_test, illegal_and_undefined_opcodes_take_vector_4_with_their_own_address) {
@@ -511,12 +507,10 @@ TEST_F(routines_test, illegal_and_undefined_opcodes_take_vector_4_with_their_own
     for (uint16_t op : {uint16_t(0x4AFC), uint16_t(0x4E7A), uint16_t(0x083C), uint16_t(0x1008), uint16_t(0xD008)}) {
         SetUp();
         SCOPED_TRACE(op);
-        machine_take_quit_request();
         run({op});
         EXPECT_EQ(pc(), handler(4));
         EXPECT_EQ(peek(kSsp - 4, 4), kPc);
         EXPECT_EQ(reg(A7), kSsp - 6);
-        EXPECT_FALSE(machine_take_quit_request());
         cpu68k_regs_state.in_illegal = 0;
     }
 }

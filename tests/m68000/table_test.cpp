@@ -1,6 +1,6 @@
 // The definitions table and the opcode map against facts of the 68000's
 // opcode space and instruction timing, and cpu68k_init's checks.
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
 #include "m68000/definitions.h"

@@ -1,6 +1,7 @@
 // The console model: what the version register shows and the frame timing
 // a reset applies.
 #include "machine/machine.h"
+#include "video/vdp.h"
 #include "memory/mem68k.h"
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(ConsoleModel, VersionRegisterAndFrameTiming) {
         const uint32_t frame = frame_timing.frame;
         machine_run_frame();
         EXPECT_EQ(frame_timing.frame, frame + 1);
-        const uint32_t cycles = frame_timing_line_start(frame_timing, c.lines) - frame_timing_line_start(frame_timing, 0);
+        const uint32_t cycles = vdp_line_start(c.lines) - vdp_line_start(0);
         EXPECT_GE(cycles, static_cast<uint32_t>(c.lines * 3420 / 7));
         EXPECT_LE(cycles, static_cast<uint32_t>(c.lines * 3420 / 7 + 1));
     }

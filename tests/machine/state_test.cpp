@@ -3,8 +3,10 @@
 // turns in one process without either noticing the other.
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "sound/sound.h"
+#include "frontend/cartridge_file.h"
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>

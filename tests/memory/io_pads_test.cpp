@@ -3,7 +3,7 @@
 // word accesses and the refusals.
 #include "machine/machine.h"
 #include "mem68k_fixture.h"
-#include "memory/io.h"
+#include "io/io.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #pragma once
 #include "machine/machine.h"
 #include "cartridge/cartridge.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 #include "tests/support/log_capture.h"
+#include "machine/map.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>

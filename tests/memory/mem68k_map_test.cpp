@@ -2,7 +2,7 @@
 // access to ROM, Z80 RAM and work RAM, and the ends of the buffers.
 #include "machine/machine.h"
 #include "mem68k_fixture.h"
-#include "memory/io.h"
+#include "io/io.h"
 #include "z80/cpuz80.h"
 #include <cstring>
 

@@ -3,8 +3,9 @@
 // gives at each step (the mark, the extra buttons, the cycle's restart after
 // about 1.5 ms without TH changes), and the port with nothing plugged in.
 #include "machine/machine.h"
+#include "machine/scheduler.h"
 #include "mem68k_fixture.h"
-#include "memory/io.h"
+#include "io/io.h"
 #include <vector>
 
 namespace {

@@ -1,11 +1,13 @@
 // On-screen messages: drawn over the shown picture for two seconds, in the
 // display's depth, and never into the emulated picture.
 #include "machine/machine.h"
+#include "machine/scheduler.h"
 #include "platform/display.h"
 #include "frontend/frontend.h"
 #include "platform/platform.h"
 #include "present/osd.h"
 #include "present/present.h"
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -74,6 +76,7 @@ TEST(Osd, LongTextIsCutToTheSurface) {
 
 // The picture a screenshot converts is the emulated one: no message in it.
 TEST(Osd, ScreenshotsOfTheEmulatedPictureNeverShowIt) {
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
     std::memset(frame_buffer, 0, sizeof frame_buffer);
     machine_frame frame{};
@@ -89,6 +92,7 @@ TEST(Osd, ScreenshotsOfTheEmulatedPictureNeverShowIt) {
 
 // The shown picture carries the message; the display is the headless one.
 TEST(Osd, ShownPictureCarriesTheMessage) {
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
     std::memset(frame_buffer, 0, sizeof frame_buffer);
     main_window = plat_window_create("Velmora", 328, 267, false, nullptr);

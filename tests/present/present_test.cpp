@@ -1,6 +1,7 @@
 // Palette conversion, the frame copy and the display error report, on the
 // headless display layer.
 #include "machine/machine.h"
+#include "machine/scheduler.h"
 #include "frontend/frontend.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -67,6 +68,7 @@ TEST(Palette, ConsoleLevelsInEveryDepth) {
 
 TEST(Palette, OnlyDirtyEntriesUnlessForced) {
     display_bits = 32;
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
     convert_palette(0);
     EXPECT_EQ(colour_table[7], 0x00FFFFFFu);   // the reset's grey ramp, all dirty
@@ -122,6 +124,7 @@ protected:
         return f;
     }
     void SetUp() override {
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
         vdp_reset();
         full_screen = 0;
         frame_skip = 0;

@@ -2,6 +2,7 @@
 // note table and the MIDI messages, the synthesised 8-bit buffers, and the
 // thread's lifecycle.
 #include "machine/machine.h"
+#include "present/sound_out.h"
 #include "present/tone.h"
 #include "sound/psg.h"
 #include "platform/thread_queue.h"
@@ -202,14 +203,24 @@ TEST_F(ToneOutput, FiveVoicesMixWithoutOverflow) {
     EXPECT_EQ(t[0], 27);
 }
 
-TEST_F(ToneOutput, DecoderDrivesTheToneThroughTheFlush) {
-    start_wave();
+// The frame's PSG changes reach the tone output through the front end's
+// sound output, as a frame of the machine hands them over.
+TEST_F(ToneOutput, FrameChangesDriveTheTone) {
+    plat_headless_tone_devices(true, false);
+    plat_headless_wave_capture("");
+    sound_settings.psg_output = PSG_TO_WAVE_OUT;
+    sound_out_start(nullptr);
+    ASSERT_EQ(tone_mode.load(), 22050);
     psg_state = psg_record{};
-    psg_callback = tone_set_voice;
-    psg_state.deferred = 1;
     for (int b : {0x80, 0x0F, 0x90}) psg_write(static_cast<uint8_t>(b));
-    psg_flush(1);
-    std::vector<uint8_t> s = play_frames(30);
+    psg_change changes[4];
+    machine_frame frame{};
+    frame.tone_changes = changes;
+    frame.tone_change_count = psg_flush(changes);
+    sound_out_frame(frame);
+    std::vector<uint8_t> s = play_frames(29);
+    sound_out_stop();
+    sound_settings.psg_output = PSG_TO_STREAM;
     EXPECT_EQ(s[kQueued], 105);
     EXPECT_EQ(s[kQueued + 24], 151);
     psg_state = psg_record{};

@@ -7,11 +7,13 @@
 #include "frontend/saves.h"
 #include "frontend/state_file.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "machine/state_check.h"
 #include "memory/mem68k.h"
 #include "platform/platform.h"
 #include "tests/support/log_capture.h"
+#include "frontend/cartridge_file.h"
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>

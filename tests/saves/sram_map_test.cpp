@@ -39,7 +39,7 @@ void load(const image_spec& s) {
             file[0x1B8 + i] = static_cast<uint8_t>(s.end >> (24 - 8 * i));
         }
     }
-    ASSERT_EQ(cartridge_load_bytes(file, s.size), nullptr);
+    ASSERT_EQ(machine_insert_cartridge(file, s.size), nullptr);
 }
 
 class BatteryRam : public ::testing::Test {
@@ -130,7 +130,7 @@ TEST_F(BatteryRam, UnusableDeclarationsMapNothing) {
         if (c.spec.size < 0x1BC) {
             // The declaration would not fit: the image ends before it.
             auto* file = static_cast<uint8_t*>(std::calloc(c.spec.size + 16, 1));
-            ASSERT_EQ(cartridge_load_bytes(file, c.spec.size), nullptr);
+            ASSERT_EQ(machine_insert_cartridge(file, c.spec.size), nullptr);
         } else {
             load(c.spec);
         }

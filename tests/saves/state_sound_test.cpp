@@ -3,8 +3,9 @@
 #include "cartridge/cartridge.h"
 #include "frontend/state_file.h"
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "present/sound_out.h"
+#include "frontend/cartridge_file.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>

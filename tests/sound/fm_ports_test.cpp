@@ -2,10 +2,11 @@
 // go to chip 0's ports, everything else in the page is refused and logged.
 #include "machine/machine.h"
 #include "fm_test_util.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "memory/mem68k.h"
 #include "m68000/cpu68k.h"
 #include "tests/support/log_capture.h"
+#include "machine/map.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-// The PSG decoder: every byte form, the deferred mode and psg_flush.
+// The PSG decoder: every byte form, and psg_flush collecting the changes.
 #include "machine/machine.h"
 #include "sound/psg.h"
 #include <gtest/gtest.h>
@@ -12,7 +12,12 @@ struct delivery {
     bool operator==(const delivery&) const = default;
 };
 std::vector<delivery> delivered;
-void record(int c, int f, int v) { delivered.push_back({c, f, v}); }
+// Takes what changed since the last flush, as the machine does at a frame's end.
+void flush() {
+    psg_change changes[4];
+    const int n = psg_flush(changes);
+    for (int i = 0; i < n; ++i) delivered.push_back({changes[i].channel, changes[i].frequency, changes[i].volume});
+}
 
 void PrintTo(const delivery& d, std::ostream* os) {
     *os << "(" << d.channel << ", " << d.frequency << ", " << d.volume << ")";
@@ -22,7 +27,6 @@ class PsgDecoder : public ::testing::Test {
 protected:
     void SetUp() override {
         psg_state = psg_record{};
-        psg_callback = record;
         delivered.clear();
     }
     void write(std::initializer_list<int> bytes) {
@@ -61,15 +65,19 @@ const byte_case kByteCases[] = {
     {"noise_same_rate_twice", {0xE2, 0xE6}, {{3, 5000, 0}}, {0, 0, 0, 5000}, {0, 0, 0, 0}},
     {"noise_rate3_takes_channel2", {0xC0, 0x10, 0xE3}, {{2, 432, 0}, {3, 432, 0}}, {0, 0, 432, 432}, {0, 0, 0, 0}},
     {"channel2_drives_noise_in_rate3", {0xC0, 0x10, 0xE3, 0x20},
-     {{2, 432, 0}, {3, 432, 0}, {3, 216, 0}, {2, 216, 0}}, {0, 0, 216, 216}, {0, 0, 0, 0}},
+     {{2, 432, 0}, {3, 432, 0}, {2, 216, 0}, {3, 216, 0}}, {0, 0, 216, 216}, {0, 0, 0, 0}},
     {"channel1_does_not_drive_noise", {0xE3, 0xA0, 0x10}, {{3, 0, 0}, {1, 432, 0}}, {0, 432, 0, 0}, {0, 0, 0, 0}},
 };
 
 class PsgByteForms : public PsgDecoder, public ::testing::WithParamInterface<byte_case> {};
 
-TEST_P(PsgByteForms, DeliversImmediately) {
+// A flush after every byte sees each change as it happens.
+TEST_P(PsgByteForms, ChangesByteByByte) {
     const byte_case& tc = GetParam();
-    for (int b : tc.bytes) psg_write(static_cast<uint8_t>(b));
+    for (int b : tc.bytes) {
+        psg_write(static_cast<uint8_t>(b));
+        flush();
+    }
     EXPECT_EQ(delivered, tc.expected);
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(psg_state.frequency[c], tc.frequency[c]) << "channel " << c;
@@ -87,48 +95,16 @@ TEST_F(PsgDecoder, LatchKeepsTheLastToneLatchOnly) {
     EXPECT_EQ(psg_state.noise_mode, 1);
 }
 
-TEST_F(PsgDecoder, DeferredCollectsUntilFlushAndKeepsFinalValues) {
-    psg_state.deferred = 1;
+TEST_F(PsgDecoder, FlushCollectsAndKeepsFinalValues) {
     write({0x80, 0x0F, 0x20, 0x93, 0xE2, 0xC0, 0x10});
-    EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(psg_state.dirty, 0b1101);
-    psg_flush(1);
+    flush();
     // Channel 0 changed twice: only its final frequency is delivered; order 0-3.
     std::vector<delivery> want = {{0, 111052 / 513, 192}, {2, 432, 0}, {3, 5000, 0}};
     EXPECT_EQ(delivered, want);
     EXPECT_EQ(psg_state.dirty, 0);
-    EXPECT_EQ(psg_state.deferred, 1);
     delivered.clear();
-    psg_flush(1);
+    flush();
     EXPECT_TRUE(delivered.empty()) << "nothing changed since the last flush";
-}
-
-TEST_F(PsgDecoder, FlushModes) {
-    psg_state.deferred = 1;
-    write({0x90});
-    psg_flush(2);   // delivers, stays deferred
-    EXPECT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(psg_state.deferred, 1);
-    write({0x91});
-    psg_flush(0);   // delivers, then immediate
-    EXPECT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(psg_state.deferred, 0);
-    write({0x92});
-    EXPECT_EQ(delivered.size(), 3u) << "immediate mode delivers at once";
-    EXPECT_EQ(delivered.back(), (delivery{0, 0, 208}));
-    psg_flush(1);
-    EXPECT_EQ(psg_state.deferred, 1);
-    EXPECT_EQ(delivered.size(), 3u);
-}
-
-TEST_F(PsgDecoder, NoCallbackIsHarmless) {
-    psg_callback = nullptr;
-    write({0x80, 0x0F, 0x90});
-    psg_state.deferred = 1;
-    write({0xA0, 0x0F});
-    psg_flush(1);
-    EXPECT_EQ(psg_state.frequency[0], 460);
-    EXPECT_EQ(psg_state.frequency[1], 460);
-    EXPECT_EQ(psg_state.dirty, 0);
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // The tests' one way to see log messages: while a log_capture lives, every
 // message up to its level is recorded, in order.
 #pragma once
-#include "machine/report.h"
+#include "base/report.h"
 #include <ostream>
 #include <string>
 #include <utility>

@@ -10,6 +10,8 @@
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 #include "present/present.h"
+#include "machine/map.h"
+#include "video/vdp.h"
 #include <array>
 #include <cstring>
 #include <random>

@@ -1,9 +1,11 @@
 // The VDP's port protocol, data port, transfers and port page.
 #include "machine/machine.h"
+#include "machine/scheduler.h"
 #include "vdp_fixture.h"
 #include "cartridge/cartridge.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
+#include "machine/map.h"
 #include <array>
 #include <cstring>
 
@@ -182,6 +184,7 @@ TEST_F(VdpTest, ResetState) {
     vdp_state.dma_end = vdp_state.port_free = 5000;
     vdp_state.vram[100] = 1;
     vdp_state.hint_counter = 7;
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
     EXPECT_EQ(vdp_state.vdp_regs[1], 0);
     EXPECT_EQ(vdp_state.vram[100], 0);

@@ -4,6 +4,7 @@
 #include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "frontend/frontend.h"
+#include "video/vdp.h"
 #include <cstring>
 
 namespace {

@@ -1,5 +1,5 @@
 // The line scheduler driven by hand: cpu68k_clocks is set to each event's
-// clock and scheduler_check called, as the 68000 loop does after a block.
+// clock and scheduler_check called, as the frame loop does after each run.
 // Interrupt requests are seen through the 68000's level-5 trace.
 #include "machine/machine.h"
 #include "vdp_fixture.h"
@@ -11,6 +11,8 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "present/present.h"
+#include "machine/map.h"
+#include "video/vdp.h"
 #include <cstring>
 
 namespace {
@@ -20,6 +22,7 @@ protected:
     void SetUp() override {
         mem68k_init();
         cpu68k_reset();
+        cpu68k_acknowledge = vdp_acknowledge_interrupt;   // as the machine wires them
         VdpTest::SetUp();
         frame_timing.line = 0;
         frame_timing.frame = 0;
@@ -38,11 +41,13 @@ protected:
         cpu68k_live_regs.sr = 0x2000;
         cpu68k_regs_state.regs[15] = 0xFFFF00;
     }
-    // Fires the next event at its own clock; returns the event fired.
+    // Fires the next event at its own clock and lets the 68000 take what it
+    // raised, as its next run would; returns the event fired.
     static int step() {
         int k = frame_timing.next_event;
         cpu68k_clocks = frame_timing.event_clock[k];
         scheduler_check();
+        if (machine.cpu68k.ipl) cpu68k_poll_interrupts();
         open_cpu();
         return k;
     }
@@ -161,7 +166,7 @@ TEST_F(SchedulerTest, HorizontalLatchWithInterruptDisabled) {
 TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
     for (int enabled = 0; enabled < 2; ++enabled) {
         vdp_state.vdp_regs[1] = enabled ? 0x20 : 0;
-        const uint32_t at = frame_timing_line_start(frame_timing, 224) + 112;
+        const uint32_t at = vdp_line_start(224) + 112;
         if (enabled == 0) {
             EXPECT_EQ(at, 109552u);
         }
@@ -175,6 +180,7 @@ TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
         EXPECT_EQ(vdp_state.vint_pending, 0);
         cpu68k_clocks = at;
         scheduler_check();
+        cpu68k_poll_interrupts();   // as the 68000's next run starts
         EXPECT_EQ(count_log(5, "AUTOVECTOR 6"), enabled) << enabled;
         // Taken: acknowledged, so cleared; else it stays pending.
         EXPECT_EQ(vdp_state.vint_pending, enabled ? 0 : 1);
@@ -248,6 +254,7 @@ TEST_F(SchedulerTest, EndOfFrame) {
 TEST_F(SchedulerTest, InterlacedFieldsAlternateInLength) {
     for (int pal = 0; pal < 2; ++pal) {
         machine_set_model(console_model{0, static_cast<uint8_t>(pal)});
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
         vdp_reset();
         frame_timing.line = 0;
         cpu68k_clocks = 0;
@@ -264,6 +271,7 @@ TEST_F(SchedulerTest, InterlacedFieldsAlternateInLength) {
         EXPECT_EQ(frame_timing.lines_per_frame, pal ? 313 : 262);
     }
     machine_set_model(console_model{});
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
 }
 
@@ -279,7 +287,7 @@ TEST_F(SchedulerTest, BeamFromTheClock) {
         {13 + 224 * 3420 / 7, 224, 2}, {128019, 0, 4},   // past the frame's end: the next one's line 0
     };
     for (const beam_case& c : cases) {
-        const frame_beam b = frame_timing_beam(c.clock);
+        const vdp_beam_pos b = vdp_beam(c.clock);
         EXPECT_EQ(b.line, c.line) << c.clock;
         EXPECT_EQ(b.pos, c.pos) << c.clock;
     }

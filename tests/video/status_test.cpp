@@ -16,6 +16,7 @@ protected:
     }
     void TearDown() override {
         machine_set_model(console_model{});
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
         vdp_reset();
         cpu68k_clocks = 0;
     }
@@ -46,6 +47,7 @@ TEST_F(StatusTest, VCounterSequences) {
     };
     for (const v_case& c : cases) {
         machine_set_model(console_model{0, static_cast<uint8_t>(c.pal)});
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
         vdp_reset();
         reg(1, c.v30 ? 0x0C : 0x04);
         reg(12, c.reg12);
@@ -224,12 +226,11 @@ TEST_F(StatusTest, InterruptLevels) {
     EXPECT_EQ(machine.cpu68k.ipl, 0u);
 }
 
-TEST_F(StatusTest, FrameStartRestartsClocksAndTogglesOddFrame) {
-    frame_timing.line = 261;
+TEST_F(StatusTest, FrameRestartSetsTheClocksAndFrameStartTogglesOddFrame) {
     frame_timing.next_event = 3;
     for (uint32_t& clock : frame_timing.event_clock) clock = 99999;
+    frame_timing_restart();
     vdp_frame_start();
-    EXPECT_EQ(frame_timing.line, 0);
     EXPECT_EQ(frame_timing.next_event, 0);
     const uint32_t expected[5] = {0, 36, 74, 112, 476};   // line 1 starts at 3420 / 7
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
@@ -240,6 +241,7 @@ TEST_F(StatusTest, FrameStartRestartsClocksAndTogglesOddFrame) {
 
 TEST_F(StatusTest, ResetSetsTheFrameTiming) {
     frame_timing.line = 17;
+    frame_timing_reset();   // the machine resets the frame timing with the VDP
     vdp_reset();
     EXPECT_EQ(frame_timing.lines_per_frame, 262);
     EXPECT_EQ(frame_timing.visible_lines, 224);

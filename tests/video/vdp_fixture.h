@@ -2,7 +2,8 @@
 // that drive the ports the way the 68000 does.
 #pragma once
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "machine/scheduler.h"
+#include "base/report.h"
 #include "tests/support/log_capture.h"
 #include "video/vdp.h"
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 class VdpTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
         vdp_reset();
         log.clear();
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "machine/machine.h"
-#include "machine/report.h"
+#include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/mem68k.h"
 #include "memory/memz80.h"
@@ -18,6 +18,7 @@
 #include "z80/cpuz80.h"
 #include "tests/support/log_capture.h"
 #include "z80/z80.h"
+#include "machine/map.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // empty ones, damaged ones and ones holding only text are refused with their
 // message and reason, sizes are checked before anything large is held, and
 // paths that are not regular files are refused before any read.
-#include "cartridge/archive.h"
+#include "frontend/archive.h"
 #include "cartridge/cartridge.h"
 #include "machine/machine.h"
+#include "frontend/cartridge_file.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fcntl.h>
@@ -102,9 +103,9 @@ TEST_F(ArchiveTest, GoodArchivesLoadTheFirstImageInside) {
     };
     for (const good& c : cases) {
         SCOPED_TRACE(c.path);
-        ASSERT_EQ(cartridge_load(c.path.c_str()), nullptr) << cartridge_failure_reason();
+        ASSERT_EQ(cartridge_load(c.path.c_str()), nullptr) << cartridge_load_reason();
         expect_image(*c.expected);
-        EXPECT_STREQ(cartridge_failure_reason(), "");
+        EXPECT_STREQ(cartridge_load_reason(), "");
     }
 }
 
@@ -152,8 +153,8 @@ TEST_F(ArchiveTest, BadArchivesAreRefusedWithTheirMessage) {
     for (const bad& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_STREQ(cartridge_load(c.path.c_str()), c.message);
-        EXPECT_NE(std::string(cartridge_failure_reason()).find(c.reason), std::string::npos)
-            << cartridge_failure_reason();
+        EXPECT_NE(std::string(cartridge_load_reason()).find(c.reason), std::string::npos)
+            << cartridge_load_reason();
         EXPECT_EQ(cartridge_size, 0u);
     }
 }
@@ -176,13 +177,13 @@ TEST_F(ArchiveTest, AnImageLargerThanTheLoaderTakesIsRefused) {
     };
     for (const large& c : cases) {
         SCOPED_TRACE(c.path);
-        const int fd = open(c.path.c_str(), O_RDONLY | O_BINARY);
-        ASSERT_GE(fd, 0);
+        std::ifstream in(c.path, std::ios::binary);
+        const std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(archive.empty());
         uint8_t* file = nullptr;
         uint32_t size = 0;
         const char* reason = "";
-        const char* failure = archive_read(fd, c.kind, c.largest, &file, &size, &reason);
-        close(fd);
+        const char* failure = archive_read(archive.data(), archive.size(), c.kind, c.largest, &file, &size, &reason);
         if (c.message == nullptr) {
             ASSERT_EQ(failure, nullptr) << reason;
             EXPECT_EQ(size, 5000u);
@@ -214,7 +215,7 @@ TEST_F(ArchiveTest, PathsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
     for (const odd& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_STREQ(cartridge_load(c.path.c_str()), "Unable to open file.");
-        EXPECT_STREQ(cartridge_failure_reason(), c.reason);
+        EXPECT_STREQ(cartridge_load_reason(), c.reason);
     }
 #endif
 }

@@ -6,27 +6,10 @@
 // mirror them, and a word read shows the byte in both halves.
 #pragma once
 #include <cstdint>
+#include "base/io_state.h"
 
-struct pad_record {
-    int32_t a, b, c, up, down, left, right, start;   // 1 while held
-    int32_t data_latch;                               // last byte written to the data register
-    int32_t control;                                  // control register: bits 0-6 set are outputs
-    // The six-button pad: its extra buttons and the TH-counting cycle.
-    int32_t x, y, z, mode;                            // 1 while held
-    int32_t kind;                                     // PAD_KIND_*
-    int32_t th_phase;                                 // TH changes since the cycle restarted
-    uint32_t th_frame, th_clock;                      // emulated time of the last TH change
-};
-
-// What is plugged into a port; all zero is a three-button pad.
-enum : int32_t { PAD_KIND_3 = 0, PAD_KIND_6 = 1, PAD_KIND_NONE = 2 };
-
-// pad_state (machine/machine.h): [0] is port 1, [1] port 2, [2] the
-// expansion port (no buttons). All zero at start; io_reset clears the
-// registers and the six-button cycle but not the buttons, which the
-// keyboard holds, nor what is plugged in.
-constexpr int kIoPorts = 3;
-
+// Clears the registers and the six-button cycle, not the buttons (the
+// keyboard holds them) nor what is plugged in.
 void io_reset();
 
 // The version register: bit 7 overseas (else Japan), bit 6 PAL (50 Hz), bit

@@ -1,8 +1,8 @@
 // The I/O page: version register, the three ports' data and control
 // registers, pad_state.
-#include "memory/io.h"
+#include "io/io.h"
 #include "memory/access.h"
-#include "machine/machine.h"
+#include "base/machine_state.h"
 
 namespace {
 using namespace mem68k_access;

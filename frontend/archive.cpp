@@ -2,18 +2,23 @@
 // anything is allocated where the archive declares them, and as the data
 // comes where it does not (gzip), so no archive can make us hold more than
 // the loader accepts.
-#include "cartridge/archive.h"
-#include <cerrno>
+#include "frontend/archive.h"
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 namespace {
 constexpr uint32_t kPadding = 16;
+
+// Compares ASCII letters without case (names inside archives are bytes).
+bool ends_with_folded(const char* tail, const char* ending) {
+    for (; *tail != '\0' && *ending != '\0'; ++tail, ++ending)
+        if (std::tolower(static_cast<unsigned char>(*tail)) != *ending) return false;
+    return *tail == *ending;
+}
 
 bool is_image_name(const char* name) {
     static const char* const kEndings[] = {".bin", ".md", ".gen", ".smd"};
@@ -21,29 +26,26 @@ bool is_image_name(const char* name) {
     if (n == 0 || name[n - 1] == '/') return false;
     for (const char* e : kEndings) {
         const size_t m = std::strlen(e);
-        if (n > m && strcasecmp(name + n - m, e) == 0) return true;
+        if (n > m && ends_with_folded(name + n - m, e)) return true;
     }
     return false;
 }
 
-const char* read_zip(int fd, uint32_t largest, uint8_t** file, uint32_t* size, const char** reason) {
-    const int copy = dup(fd);   // libzip closes what it is given
-    if (copy < 0) {
-        *reason = std::strerror(errno);
-        return "Unable to open file.";
-    }
-    int err = 0;
-    zip_t* z = zip_fdopen(copy, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+const char* read_zip(const uint8_t* archive, size_t length, uint32_t largest, uint8_t** file, uint32_t* size,
+                     const char** reason) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive, length, 0, &error);
+    zip_t* z = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (z == nullptr) {
-        close(copy);
-        zip_error_t error;
-        zip_error_init_with_code(&error, err);
+        if (source != nullptr) zip_source_free(source);
         static char text[160];
         std::snprintf(text, sizeof text, "not a readable zip archive (%s)", zip_error_strerror(&error));
         zip_error_fini(&error);
         *reason = text;
         return "The archive is damaged.";
     }
+    zip_error_fini(&error);
     const zip_int64_t entries = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
@@ -88,22 +90,20 @@ const char* read_zip(int fd, uint32_t largest, uint8_t** file, uint32_t* size, c
     return "No cartridge image in the archive.";
 }
 
-const char* read_gzip(int fd, uint32_t largest, uint8_t** file, uint32_t* size, const char** reason) {
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        *reason = std::strerror(errno);
-        return "Unable to open file.";
-    }
-    const int copy = dup(fd);   // gzclose closes what it is given
-    gzFile g = copy >= 0 ? gzdopen(copy, "rb") : nullptr;
-    if (g == nullptr) {
-        if (copy >= 0) close(copy);
+// One gzip member after another, as gzip itself reads them; bytes after the
+// last member that do not start another are ignored.
+const char* read_gzip(const uint8_t* archive, size_t length, uint32_t largest, uint8_t** file, uint32_t* size,
+                      const char** reason) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
         *reason = "no memory for the decompressor";
         return "Out of memory!";
     }
     uint32_t capacity = largest < (1u << 20) ? largest + 1 : 1u << 20, used = 0;
     auto* data = static_cast<uint8_t*>(std::malloc(capacity + kPadding));
     const char* failure = nullptr;
-    while (data != nullptr) {
+    size_t consumed = 0;
+    while (data != nullptr && failure == nullptr) {
         if (used == capacity) {
             if (capacity > largest) {
                 failure = "Image is too large.";
@@ -120,24 +120,35 @@ const char* read_gzip(int fd, uint32_t largest, uint8_t** file, uint32_t* size, 
             data = bigger;
             capacity = grown;
         }
-        const int n = gzread(g, data + used, capacity - used);
-        if (n < 0) {
+        const size_t left = length - consumed;
+        z.next_in = const_cast<Bytef*>(archive + consumed);
+        z.avail_in = left > 0x40000000 ? 0x40000000u : static_cast<uInt>(left);
+        z.next_out = data + used;
+        z.avail_out = capacity - used;
+        const uInt in_before = z.avail_in, out_before = z.avail_out;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        consumed += in_before - z.avail_in;
+        used += out_before - z.avail_out;
+        if (r == Z_STREAM_END) {
+            // Another member follows only where its magic does.
+            if (length - consumed < 2 || archive[consumed] != 0x1F || archive[consumed + 1] != 0x8B) break;
+            inflateReset(&z);
+        } else if (r == Z_DATA_ERROR || r == Z_NEED_DICT || r == Z_STREAM_ERROR) {
             failure = "The archive is damaged.";
             *reason = "the compressed data is damaged";
-            break;
+        } else if (r == Z_MEM_ERROR) {
+            failure = "Out of memory!";
+            *reason = "no memory for the decompressor";
+        } else if (r == Z_BUF_ERROR && z.avail_out != 0) {
+            // No input left and the member not finished.
+            failure = "The archive is damaged.";
+            *reason = "the compressed data ends before its end mark";
         }
-        if (n == 0) break;
-        used += static_cast<uint32_t>(n);
     }
+    inflateEnd(&z);
     if (data == nullptr && failure == nullptr) {
         failure = "Out of memory!";
         *reason = "no memory for the image";
-    }
-    // A stream cut short reads as an early end; closing tells.
-    const int closed = gzclose_r(g);
-    if (failure == nullptr && closed != Z_OK) {
-        failure = "The archive is damaged.";
-        *reason = "the compressed data ends before its end mark";
     }
     if (failure == nullptr && used > largest) {
         failure = "Image is too large.";
@@ -166,11 +177,11 @@ archive_kind archive_kind_of(const uint8_t* head, uint32_t length) {
     return ARCHIVE_NONE;
 }
 
-const char* archive_read(int fd, archive_kind kind, uint32_t largest, uint8_t** file, uint32_t* size,
-                         const char** reason) {
+const char* archive_read(const uint8_t* archive, size_t length, archive_kind kind, uint32_t largest, uint8_t** file,
+                         uint32_t* size, const char** reason) {
     *file = nullptr;
     *size = 0;
     *reason = "";
-    if (kind == ARCHIVE_ZIP) return read_zip(fd, largest, file, size, reason);
-    return read_gzip(fd, largest, file, size, reason);
+    if (kind == ARCHIVE_ZIP) return read_zip(archive, length, largest, file, size, reason);
+    return read_gzip(archive, length, largest, file, size, reason);
 }

@@ -1,5 +1,5 @@
 // log_message and fatal_error.
-#include "machine/report.h"
+#include "base/report.h"
 #include <cstdio>
 
 namespace {

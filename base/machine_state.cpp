@@ -1,0 +1,4 @@
+// The one machine record, apart from the code that drives it.
+#include "base/machine_state.h"
+
+machine_state machine;
