@@ -2,10 +2,11 @@
 #include "base/report.h"
 #include <cstdio>
 
+bool fatal_error_seen = false;
+
 namespace {
 char log_scratch[512];       // level-1 messages are formatted here and dropped
 char fatal_text[512];
-bool fatal_seen = false;
 int print_level = 0;
 log_capture_fn capture = nullptr;
 int capture_level = 0;
@@ -24,18 +25,17 @@ void log_message(int level, const char* format, ...) {
 }
 
 void fatal_error(const char* format, ...) {
-    if (fatal_seen) return;   // the first error is the one the user sees
+    if (fatal_error_seen) return;   // the first error is the one the user sees
     va_list args;
     va_start(args, format);
     std::vsnprintf(fatal_text, sizeof fatal_text, format, args);
     va_end(args);
-    fatal_seen = true;
+    fatal_error_seen = true;
 }
 
-bool fatal_error_raised() { return fatal_seen; }
-const char* fatal_error_text() { return fatal_seen ? fatal_text : ""; }
+const char* fatal_error_text() { return fatal_error_seen ? fatal_text : ""; }
 void fatal_error_clear() {
-    fatal_seen = false;
+    fatal_error_seen = false;
     fatal_text[0] = '\0';
 }
 

@@ -14,7 +14,8 @@ void log_message(int level, const char* format, ...) __attribute__((format(print
 void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // True once fatal_error has been called (start-up skips its remaining steps).
-bool fatal_error_raised();
+extern bool fatal_error_seen;
+inline bool fatal_error_raised() { return fatal_error_seen; }
 // The recorded message ("" when none).
 const char* fatal_error_text();
 void fatal_error_clear();

@@ -2,9 +2,12 @@
 // 16-bit increments, PUSH/POP, DJNZ, CALL/RET, JR), run in slices of one
 // line's budget (195 cycles): once on a flat image with no ranges (the core
 // alone), once through the machine's range lists (every data access via
-// memz80), as the Z80 runs in the emulator.
+// memz80), as the Z80 runs in the emulator. bench_z80 [ROUNDS] runs exactly
+// ROUNDS rounds of 10,000 slices each instead of a second each (instruction
+// counts under callgrind).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include "machine/machine.h"
 #include "memory/memz80.h"
@@ -35,13 +38,17 @@ void set_stack() {
     z80_set_context(&c);
 }
 
+// Rounds of 10,000 slices: for `seconds`, or exactly `rounds` when given (a
+// fixed amount of work, for instruction counts).
+int fixed_rounds = 0;
+
 double run(double seconds) {
     using clock = std::chrono::steady_clock;
     z80_elapsed(1);
     uint64_t cycles = 0;
     auto start = clock::now();
     double elapsed = 0;
-    while (elapsed < seconds) {
+    for (int round = 0; fixed_rounds > 0 ? round < fixed_rounds : elapsed < seconds; ++round) {
         for (int i = 0; i < 10000; ++i) z80_execute(195);
         cycles += static_cast<uint32_t>(z80_elapsed(1));
         elapsed = std::chrono::duration<double>(clock::now() - start).count();
@@ -51,7 +58,8 @@ double run(double seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) fixed_rounds = std::atoi(argv[1]);
     static const z80_range no_ranges[] = {{0xFFFF, 0, {nullptr}, nullptr}};
     static const z80_port_range no_ports[] = {{0xFFFF, 0, {nullptr}, nullptr}};
     std::memcpy(flat, kProgram, sizeof kProgram);

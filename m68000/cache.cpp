@@ -232,10 +232,11 @@ void idle(uint32_t until) {
     if (static_cast<int32_t>(until - cpu68k_clocks) > 0) cpu68k_clocks = until;
 }
 
-// After a block was cut short: an interrupt level that rose inside an
+// After a block was cut short, or where a run starts with the lines raised
+// or the processor stopped: an interrupt level that rose inside an
 // instruction is seen one instruction later; then the processor takes what
 // the lines request, and idles to the bound while stopped.
-void settle(uint32_t until) {
+[[gnu::noinline]] void settle(uint32_t until) {
     if (machine.cpu68k.ipl_delay) {
         machine.cpu68k.ipl_delay = 0;
         if (cpu68k_regs_state.stop == CPU68K_RUNNING && !fatal_error_raised()) cpu68k_step();
@@ -245,16 +246,12 @@ void settle(uint32_t until) {
 }
 }  // namespace
 
-namespace {
-bool cpu68k_running = false;   // inside cpu68k_run
-}
+bool cpu68k_running = false;
 
 void cpu68k_run(uint32_t until) {
     cpu68k_live_regs.pc = cpu68k_regs_state.pc;
     cpu68k_live_regs.sr = cpu68k_regs_state.sr;
     cpu68k_live_regs.regs = cpu68k_regs_state.regs;
-    cpu68k_cut_clocks = 0;
-    cpu68k_block_cut = false;
     cpu68k_running = true;
 
     // The processor checks its state only where a block was cut short (an
@@ -262,8 +259,10 @@ void cpu68k_run(uint32_t until) {
     // At least one block runs: the machine's events come between blocks, so
     // an interrupt taken here reaches its handler's first block before the
     // next event, even when taking it crossed the bound.
-    settle(until);
-    if (cpu68k_regs_state.stop != CPU68K_RUNNING) goto done;   // idled to the bound
+    if (machine.cpu68k.ipl | machine.cpu68k.ipl_delay | cpu68k_regs_state.stop) [[unlikely]] {
+        settle(until);
+        if (cpu68k_regs_state.stop != CPU68K_RUNNING) goto done;   // idled to the bound
+    }
     do {
         const uint32_t a = cpu68k_live_regs.pc & 0xFFFFFF;
         if (a >= 0xE00000) {   // work RAM and its mirrors: never cached
@@ -303,4 +302,3 @@ done:
     cpu68k_regs_state.sr = cpu68k_live_regs.sr;
 }
 
-uint32_t cpu68k_pc() { return (cpu68k_running ? cpu68k_live_regs.pc : cpu68k_regs_state.pc) & 0xFFFFFF; }

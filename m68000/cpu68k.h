@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "base/cpu68k_state.h"
+#include "base/machine_state.h"
 
 // Registers as the routines see them inside cpu68k_run.
 struct cpu68k_live {
@@ -120,7 +121,8 @@ void cpu68k_reset();
 void cpu68k_run(uint32_t until);
 // The address of the running instruction (inside cpu68k_run), else of the
 // next one: what messages name.
-uint32_t cpu68k_pc();
+extern bool cpu68k_running;   // inside cpu68k_run
+inline uint32_t cpu68k_pc() { return (cpu68k_running ? cpu68k_live_regs.pc : cpu68k_regs_state.pc) & 0xFFFFFF; }
 // The interrupt acknowledge cycle: who hears which level was taken (the
 // machine wires the VDP here; null: nobody).
 using cpu68k_acknowledge_fn = void (*)(int level);

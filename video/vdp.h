@@ -4,6 +4,7 @@
 // frame_buffer (line by line, or the whole frame at once).
 #pragma once
 #include <cstdint>
+#include "base/machine_state.h"
 #include "base/vdp_state.h"
 
 int vdp_init();
@@ -52,7 +53,10 @@ void vdp_external_trigger();
 // frame before, one past the frame's end in the next frame's first lines)
 // and the master clocks since that line started (0 to 3419) at a 68000
 // clock, or at a time in master clocks counted like cpu68k_clocks × 7.
-uint32_t vdp_line_start(int line);
+inline uint32_t vdp_line_start(int line) {
+    const frame_timing_t& t = frame_timing;
+    return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
+}
 struct vdp_beam_pos {
     int line;
     int32_t pos;

@@ -19,11 +19,6 @@ constexpr int32_t kHblankStart32 = 280, kHblankEnd32 = 880;
 
 }  // namespace
 
-uint32_t vdp_line_start(int line) {
-    const frame_timing_t& t = frame_timing;
-    return (t.origin + static_cast<uint32_t>(line * t.master_per_line)) / kMasterPer68k;
-}
-
 vdp_beam_pos vdp_beam_master(int64_t master) {
     const frame_timing_t& t = frame_timing;
     const int64_t rel = master - t.origin;
