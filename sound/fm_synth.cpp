@@ -12,7 +12,7 @@
 
 namespace {
 // Samples rendered per pass over the channels.
-constexpr int kRun = 96;   // a multiple of 4
+constexpr int kRun = 96;
 
 // A channel's operators over a run, in register order: each sample's 10-bit
 // phase and total attenuation. One block per channel keeps the synthesis
@@ -65,16 +65,17 @@ constexpr int32_t kVibrato[8][8] = {
 constexpr int kAmsShift[4] = {8, 3, 1, 0};
 
 // The phase step (bits 31-12) of a block << 11 | frequency number.
-uint32_t phase_step(const fm_chip& chip, int32_t fn_block, int32_t kc, const fm_operator& op, int pms) {
+// pm: the LFO's vibrato position (0-31).
+uint32_t phase_step(int32_t fn_block, int32_t kc, const fm_operator& op, int pms, int32_t pm) {
     const int32_t fn = fn_block & 0x7FF;
     const int32_t block = fn_block >> 11;
     // The frequency number doubled, moved by the vibrato in half steps.
     int32_t fn2 = fn << 1;
     if (pms != 0) {
-        int32_t q = chip.lfo_pm & 7;
-        if (chip.lfo_pm & 8) q = 7 - q;
+        int32_t q = pm & 7;
+        if (pm & 8) q = 7 - q;
         const int32_t offset = (kVibrato[pms][q] * (fn & 0x7F0)) >> 8;
-        fn2 += (chip.lfo_pm & 16) ? -offset : offset;
+        fn2 += (pm & 16) ? -offset : offset;
     }
     const int32_t d = fm::kDetune[op.dt & 3][kc];
     int32_t base = ((fn2 << block) >> 2) + ((op.dt & 4) ? -d : d);
@@ -83,19 +84,65 @@ uint32_t phase_step(const fm_chip& chip, int32_t fn_block, int32_t kc, const fm_
     return (step & 0xFFFFF) << 12;
 }
 
+// The frequency an operator plays: its channel's, or for operators 1-3 of
+// channel 3 in its special modes their own (operator 1 A9/AD, operator 2
+// AA/AE, operator 3 A8/AC).
+inline int32_t operator_fn_block(const fm_chip& chip, int c, int slot) {
+    if (c == 2 && (chip.mode & 0xC0) != 0 && slot != 3) return chip.ch3_fn_block[slot == 0 ? 1 : slot == 2 ? 2 : 0];
+    return chip.channels[c].fn_block;
+}
+
 // Steps of all four operators of a channel from its frequency.
 void recalculate(fm_chip& chip, int c) {
     fm_channel& ch = chip.channels[c];
-    const bool separate = c == 2 && (chip.mode & 0xC0) != 0;
     for (int slot = 0; slot < 4; ++slot) {
         fm_operator& op = ch.op[slot];
-        int32_t fn_block = ch.fn_block;
-        // Operator 1 follows A9/AD, operator 2 AA/AE, operator 3 A8/AC.
-        if (separate && slot != 3) fn_block = chip.ch3_fn_block[slot == 0 ? 1 : slot == 2 ? 2 : 0];
+        const int32_t fn_block = operator_fn_block(chip, c, slot);
         op.kc = fm::key_code(fn_block);
-        op.inc = phase_step(chip, fn_block, op.kc, op, ch.pms);
+        op.inc = phase_step(fn_block, op.kc, op, ch.pms, chip.lfo_pm);
     }
     ch.dirty = 0;
+}
+
+// The LFO over a run: where it steps, and the tremolo and vibrato position
+// from each of those samples on (segment 0 from the run's start).
+struct lfo_run {
+    int count;                 // segments
+    int start[kRun + 1];
+    int32_t am[kRun + 1];
+    int32_t pm[kRun + 1];
+    bool am_moves, pm_moves;   // whether they change within the run
+};
+lfo_run lfo;
+
+// Steps the chip's LFO through n samples, noting each step in lfo: a step
+// comes when a sample completes its period, and holds from the next sample.
+void lfo_through(fm_chip& chip, int n) {
+    lfo.count = 1;
+    lfo.start[0] = 0;
+    lfo.am[0] = chip.lfo_am;
+    lfo.pm[0] = chip.lfo_pm;
+    lfo.am_moves = lfo.pm_moves = false;
+    if (chip.lfo_period == 0) return;
+    // A loaded state's count past its period steps after one sample.
+    int at = chip.lfo_period - chip.lfo_count;
+    if (at < 1) at = 1;
+    int last = -1;
+    for (; at <= n; at += chip.lfo_period) {
+        chip.lfo_step = (chip.lfo_step + 1) & 127;
+        const int32_t s = chip.lfo_step;
+        chip.lfo_am = (s < 64 ? s : 127 - s) * 2;
+        chip.lfo_pm = s >> 2;
+        last = at;
+        if (at == n) break;   // heard from the next run on
+        lfo.am_moves |= chip.lfo_am != lfo.am[lfo.count - 1];
+        lfo.pm_moves |= chip.lfo_pm != lfo.pm[lfo.count - 1];
+        lfo.start[lfo.count] = at;
+        lfo.am[lfo.count] = chip.lfo_am;
+        lfo.pm[lfo.count] = chip.lfo_pm;
+        ++lfo.count;
+    }
+    chip.lfo_count = last >= 0 ? n - last : chip.lfo_count + n;
 }
 
 inline int32_t operator_output(uint32_t phase, int32_t mod, int16_t att) {
@@ -200,14 +247,31 @@ inline bool parked(const fm_channel& ch) {
     return true;
 }
 
-// The operator's 10-bit phase for each sample of the run (rounded up to
-// whole groups of 4); where an SSG repeat restarts it (marked in att), from
-// 0 again.
-void phase_run(fm_operator& op, uint32_t* phase, int16_t* att, int n, bool restarts) {
+// Phases p + inc, p + 2 inc, ... (10 bits) into phase[0..n). Returns the
+// phase after the last. (Kept as the plain recurrence: GCC 12 at -O3 gets
+// hand-made vector lanes of this loop wrong.)
+inline uint32_t phase_fill(uint32_t* phase, uint32_t p, uint32_t inc, int n) {
+    for (int i = 0; i < n; ++i) {
+        p += inc;
+        phase[i] = p >> 22;
+    }
+    return p;
+}
+
+// The operator's 10-bit phase for each sample of the run; where an SSG
+// repeat restarts it (marked in att), from 0 again; with vibrato (fn_block
+// and pms given) its step follows each LFO segment's position.
+void phase_run(fm_operator& op, uint32_t* phase, int16_t* att, int n, bool restarts, int32_t fn_block = -1,
+               int pms = 0) {
     uint32_t p = op.phase;
-    const uint32_t inc = op.inc;
     if (restarts) {
+        int segment = 1;
+        uint32_t inc = op.inc;
         for (int i = 0; i < n; ++i) {
+            if (fn_block >= 0 && segment < lfo.count && i == lfo.start[segment]) {
+                inc = phase_step(fn_block, op.kc, op, pms, lfo.pm[segment++]);
+                op.inc = inc;
+            }
             if (att[i] & fm::kPhaseRestart) {
                 att[i] = static_cast<int16_t>(att[i] & ~fm::kPhaseRestart);
                 p = 0;
@@ -218,15 +282,17 @@ void phase_run(fm_operator& op, uint32_t* phase, int16_t* att, int n, bool resta
         op.phase = p;
         return;
     }
-    // Four lanes a step, so the compiler keeps them in a vector register.
-    uint32_t lane[4];
-    for (int j = 0; j < 4; ++j) lane[j] = p + static_cast<uint32_t>(j + 1) * inc;
-    const uint32_t step = 4 * inc;
-    for (int i = 0; i < n; i += 4) {
-        for (int j = 0; j < 4; ++j) phase[i + j] = lane[j] >> 22;
-        for (int j = 0; j < 4; ++j) lane[j] += step;
+    if (fn_block < 0) {
+        op.phase = phase_fill(phase, p, op.inc, n);
+        return;
     }
-    op.phase = p + static_cast<uint32_t>(n) * inc;
+    // Each LFO segment at its own step.
+    for (int k = 0; k < lfo.count; ++k) {
+        const int end = k + 1 < lfo.count ? lfo.start[k + 1] : n;
+        if (k > 0 && lfo.pm[k] != lfo.pm[k - 1]) op.inc = phase_step(fn_block, op.kc, op, pms, lfo.pm[k]);
+        p = phase_fill(phase + lfo.start[k], p, op.inc, end - lfo.start[k]);
+    }
+    op.phase = p;
 }
 
 // Samples of this call that timer A lets run before its next step can
@@ -236,27 +302,21 @@ int samples_before_timer_a(const fm_chip& chip, int limit) {
     return chip.timer_a_counter < limit ? (chip.timer_a_counter > 0 ? chip.timer_a_counter : 1) : limit;
 }
 
-// The LFO moves on by n samples (never past the end of its step); a new step
-// changes the tremolo and, every fourth step, the vibrato.
-void lfo_advance(fm_chip& chip, int n) {
-    if (chip.lfo_period == 0) return;
-    chip.lfo_count += n;
-    if (chip.lfo_count >= 0 && chip.lfo_count < chip.lfo_period) return;
-    chip.lfo_count = 0;
-    chip.lfo_step = (chip.lfo_step + 1) & 127;
-    const int32_t s = chip.lfo_step;
-    chip.lfo_am = (s < 64 ? s : 127 - s) * 2;
-    if (chip.lfo_pm != s >> 2) {
-        chip.lfo_pm = s >> 2;
-        for (fm_channel& ch : chip.channels)
-            if (ch.pms != 0) fm::mark(ch);
-    }
-}
-
 // n samples of the whole chip into left and right.
 void run_chip(fm_chip& chip, int16_t* left, int16_t* right, int n) {
     for (int c = 0; c < 6; ++c)
         if (chip.channels[c].dirty) recalculate(chip, c);
+    lfo_through(chip, n);
+    // The tremolo per sample at each depth (AMS 1-3), in 4 x attenuation
+    // steps, when it moves within the run.
+    static int16_t tremolo[4][kRun];
+    if (lfo.am_moves)
+        for (int d = 1; d < 4; ++d)
+            for (int k = 0; k < lfo.count; ++k) {
+                const int end = k + 1 < lfo.count ? lfo.start[k + 1] : n;
+                const auto v = static_cast<int16_t>(4 * (lfo.am[k] >> kAmsShift[d]));
+                for (int i = lfo.start[k]; i < end; ++i) tremolo[d][i] = v;
+            }
     for (int i = 0; i < n; ++i) acc_left[i] = acc_right[i] = 0;
     const int first = chip.eg_wait;
     const int ladder = ladder_on ? 1 : 0;
@@ -271,18 +331,34 @@ void run_chip(fm_chip& chip, int16_t* left, int16_t* right, int n) {
         const int16_t* lt = kDac.level[ladder][(ch.pan >> 1) & 1];
         const int16_t* rt = kDac.level[ladder][ch.pan & 1];
         if (!parked(ch)) {
-            const int32_t am = chip.lfo_am >> kAmsShift[ch.ams & 3];
+            const int shift = kAmsShift[ch.ams & 3];
+            const bool am_moves = lfo.am_moves && shift < 8;
+            const bool pm_moves = lfo.pm_moves && ch.pms != 0;
             channel_rows& r = rows[c];
             for (int slot = 0; slot < 4; ++slot) {
                 fm_operator& op = ch.op[slot];
+                // A moving tremolo is added after the envelope's row is made.
+                const bool tremolo_row = am_moves && op.am_on;
+                const int32_t am = tremolo_row ? 0 : lfo.am[0] >> shift;
                 const int32_t level = fm::eg_run(op, am, chip.eg_counter, first, n, r.att[slot]);
-                if (level >= 0 && row_level[c][slot] != level) {
+                if (level >= 0 && (row_level[c][slot] != level || tremolo_row)) {
                     for (int16_t& a : r.att[slot]) a = static_cast<int16_t>(level);
                     row_level[c][slot] = level;
                 } else if (level < 0) {
                     row_level[c][slot] = -1;
                 }
-                phase_run(op, r.phase[slot], r.att[slot], n, level == fm::kEgRestarts);
+                phase_run(op, r.phase[slot], r.att[slot], n, level == fm::kEgRestarts,
+                          pm_moves ? operator_fn_block(chip, c, slot) : -1, ch.pms);
+                if (tremolo_row) {
+                    // Total attenuation: (envelope + TL + AM) at most 1023, in 4x steps.
+                    int16_t* a = r.att[slot];
+                    const int16_t* t = tremolo[ch.ams & 3];
+                    for (int i = 0; i < n; ++i) {
+                        const int16_t v = static_cast<int16_t>(a[i] + t[i]);
+                        a[i] = v < 4092 ? v : static_cast<int16_t>(4092);
+                    }
+                    row_level[c][slot] = -1;
+                }
             }
             // Under the DAC, channel 6's operators run on unheard.
             active[count] = c;
@@ -314,6 +390,10 @@ void run_chip(fm_chip& chip, int16_t* left, int16_t* right, int n) {
         left[i] = static_cast<int16_t>(acc_left[i]);
         right[i] = static_cast<int16_t>(acc_right[i]);
     }
+    // Steps made for an earlier vibrato position are made again.
+    if (chip.lfo_pm != lfo.pm[0])
+        for (fm_channel& ch : chip.channels)
+            if (ch.pms != 0) fm::mark(ch);
     // The envelope clock: the ticks at samples first, first + 3, ... of the run.
     const int ticks = n > first ? (n - first + 2) / 3 : 0;
     chip.eg_counter += static_cast<uint32_t>(ticks);
@@ -330,17 +410,14 @@ void ym2612_update(int chip_number, int16_t* left, int16_t* right, int n) {
     // A loaded state may hold any wait: at most the 3 samples of a tick.
     if (chip->eg_wait < 0 || chip->eg_wait > 2) chip->eg_wait = 0;
 
-    // A run ends where the LFO takes a step, a timer A overflow may key
-    // channel 3 or a CSM key-on is released, so every sample sees the same
-    // state as when the chip is run sample by sample.
+    // A run ends where a timer A overflow may key channel 3 or a CSM key-on
+    // is released, so every sample sees the same state as when the chip is
+    // run sample by sample.
     int done = 0;
     while (done < n) {
         int run = n - done < kRun ? n - done : kRun;
-        if (chip->lfo_period != 0 && chip->lfo_period - chip->lfo_count < run)
-            run = chip->lfo_period - chip->lfo_count;
         run = samples_before_timer_a(*chip, run);
         if (chip->csm_keyed) run = 1;
-        if (run < 1) run = 1;   // a loaded state's LFO count past its period
         run_chip(*chip, left + done, right + done, run);
         if (chip->csm_keyed) {
             // CSM keys channel 3 for one sample; a register key-on holds on.
@@ -348,7 +425,6 @@ void ym2612_update(int chip_number, int16_t* left, int16_t* right, int n) {
             for (fm_operator& op : chip->channels[2].op) fm::key_off(op, FM_KEY_CSM);
         }
         fm::timer_a_step(*chip, run);
-        lfo_advance(*chip, run);
         done += run;
     }
     fm::timer_b_step(*chip, n);
