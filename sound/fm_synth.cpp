@@ -5,8 +5,10 @@
 // later in the sample is heard from the sample before), operator 1's
 // feedback, each channel's 14-bit sum and 9-bit DAC level with the ladder
 // steps, panning, the DAC channel, CSM key release and ym2612_update.
-// Samples are made a run at a time: the envelopes first (on their ticks
-// only), then each channel's samples, integer lookups and additions only.
+// Samples are made a run at a time: the LFO's steps within the run, each
+// operator's attenuation and phase rows (the envelope worked on its ticks
+// only), then the channels two at a time (their long chains of lookups
+// overlap), integer lookups and additions only.
 #include "sound/ym2612.h"
 #include <utility>
 
@@ -28,6 +30,8 @@ int32_t row_level[6][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
                            {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
 int32_t acc_left[kRun];
 int32_t acc_right[kRun];
+// The moving tremolo per sample at each depth (AMS 1-3), in 4 x attenuation steps.
+int16_t tremolo[4][kRun];
 
 bool ladder_on = true;
 
@@ -307,9 +311,6 @@ void run_chip(fm_chip& chip, int16_t* left, int16_t* right, int n) {
     for (int c = 0; c < 6; ++c)
         if (chip.channels[c].dirty) recalculate(chip, c);
     lfo_through(chip, n);
-    // The tremolo per sample at each depth (AMS 1-3), in 4 x attenuation
-    // steps, when it moves within the run.
-    static int16_t tremolo[4][kRun];
     if (lfo.am_moves)
         for (int d = 1; d < 4; ++d)
             for (int k = 0; k < lfo.count; ++k) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """FM sound side by side with BlastEm and Mednafen (run as black boxes).
 
-  fm_compare.py BINARY_DIR CART FRAMES [--keep DIR]
+  fm_compare.py BINARY_DIR CART FRAMES [--keep DIR] [--also NAME=DIR]
 
 Records CART (a name under BINARY_DIR/carts, or a path) for FRAMES frames in
 Velmora (velmora-run --wav, with the first model's ladder steps and without),
@@ -17,7 +17,9 @@ loudness and prints, for every pair:
 For fm_voices it also prints its sections' figures: attack and decay times
 against the documented rate rule, the level of each total-level step, the
 quiet note's level against the full one, each SSG-EG mode's envelope and each
-instrument's spectrum correlation. Needs numpy.
+instrument's spectrum correlation. --also records another build's
+velmora-run (DIR) beside them as NAME, e.g. an earlier version; --keep saves
+the aligned recordings (.npy). Needs numpy.
 """
 import os
 import re
@@ -46,8 +48,11 @@ def read_wav(path):
 
 
 def record_velmora(binary_dir, cart, frames, ladder, out):
-    subprocess.run([os.path.join(binary_dir, "velmora-run"), "--frames", str(frames), "--fm-ladder", ladder,
-                    "--rate", str(RATE), "--wav", out, cart], check=True, stdout=subprocess.DEVNULL)
+    """ladder: "yes", "no", or None for a build without the option."""
+    args = [os.path.join(binary_dir, "velmora-run"), "--frames", str(frames), "--rate", str(RATE), "--wav", out]
+    if ladder is not None:
+        args += ["--fm-ladder", ladder]
+    subprocess.run(args + [cart], check=True, stdout=subprocess.DEVNULL)
     return read_wav(out)
 
 
@@ -82,11 +87,26 @@ def onset(x, hop=480):
     return int(np.argmax(e > e.max() - 30))
 
 
+def high_pass(x, hz=8.0):
+    """The steady level removed as Velmora's output stage does (y = x - x' + r y'),
+    so an emulator that leaves the DAC's resting offset in is measured alike."""
+    r = np.exp(-2 * np.pi * hz / RATE)
+    y = np.empty_like(x)
+    last_in, last_out = x[0].copy(), np.zeros(2)
+    for i in range(len(x)):
+        last_out = x[i] - last_in + r * last_out
+        last_in = x[i]
+        y[i] = last_out
+    return y
+
+
 def align(recs):
-    """Cuts every recording to start at its first onset, then lines each up
-    on Velmora's by the envelopes' cross-correlation (within 0.2 s)."""
+    """Removes each recording's steady level, cuts it to start at its first
+    onset, then lines each up on Velmora's by the envelopes'
+    cross-correlation (within 0.2 s)."""
     out = {}
     for k, x in recs.items():
+        x = high_pass(x)
         out[k] = x[max(0, onset(x) * 480 - 4800):]
     ref = envelope_db(out["velmora"])
     for k in out:
@@ -246,6 +266,7 @@ def main(argv):
         sys.exit(__doc__)
     binary_dir, cart, frames = argv[0], argv[1], int(argv[2])
     keep = argv[argv.index("--keep") + 1] if "--keep" in argv else None
+    also = argv[argv.index("--also") + 1].split("=", 1) if "--also" in argv else None
     if not os.path.exists(cart):
         cart = os.path.join(binary_dir, "carts", cart + ".bin")
     cart = os.path.abspath(cart)
@@ -257,6 +278,8 @@ def main(argv):
             "blastem": record_peer("blastem", cart, frames + 30),
             "mednafen": record_peer("mednafen", cart, frames + 30),
         }
+        if also:
+            recs[also[0]] = record_velmora(also[1], cart, frames + 30, None, os.path.join(tmp, "a.wav"))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     recs = align(recs)
