@@ -1,68 +1,59 @@
 // The YM2612's state as the machine record holds it: the chip, channel and
-// operator records with the chip's own rate and frequency tables. Plain
-// data (tables by index, no host pointer); the chip itself is in sound/.
+// operator records as the chip keeps them (registers as written, phase and
+// envelope generators, the last outputs). Plain data, no host pointers; a
+// copy replays exactly. The chip itself is in sound/.
 #pragma once
 #include <array>
 #include <cstdint>
 
-// Entries of a chip's rate tables (94), then 32 zeros: a rate register of 0
-// starts there, so every step it gives is 0.
-inline constexpr int kFmRateEntries = 94;
-inline constexpr int kFmZeroRate = kFmRateEntries;
-inline constexpr int kFmRateTable = kFmRateEntries + 32;
-
-// Envelope states.
-enum : int32_t {
-    FM_ENV_OFF = 0, FM_ENV_RELEASE, FM_ENV_SUSTAIN, FM_ENV_DECAY, FM_ENV_ATTACK,
-    FM_ENV_SSG_SUSTAIN, FM_ENV_SSG_DECAY, FM_ENV_SSG_ATTACK
-};
-// Indexes of rate_start.
-enum : int { FM_RATE_ATTACK = 0, FM_RATE_DECAY, FM_RATE_SUSTAIN, FM_RATE_RELEASE };
+// Envelope phases.
+enum : int32_t { FM_EG_ATTACK = 0, FM_EG_DECAY, FM_EG_SUSTAIN, FM_EG_RELEASE };
+// Who holds an operator keyed on (fm_operator::key bits).
+enum : int32_t { FM_KEY_REGISTER = 1, FM_KEY_CSM = 2 };
 
 struct fm_operator {
-    int32_t detune;         // row of fm_detune_table, 0-7
-    int32_t mul;            // from fm_multiple_table
-    int32_t tl;             // total level in units (0-4095)
-    int32_t level;          // attenuation in use
-    int32_t ks_shift;       // 3 - key-scale register value
-    int32_t rate_start[4];  // start of each rate in its table (attack: fm_attack_rates, others: fm_decay_rates)
-    int32_t sl;             // counter value where decay gives way to sustain
-    int32_t ssg;            // bit 3 on, 2 attack-to-sustain, 1 alternate, 0 hold
-    int32_t ks_index;       // key code >> ks_shift as last used for the steps
-    int32_t attack_step, decay_step, sustain_step, release_step;
-    uint32_t phase;         // 32-bit accumulator; bits 13-23 index the sine table
-    int32_t step;           // phase increment; -1 on operator 1 marks the channel
-    int32_t env_state;
-    int32_t env_counter, env_end, env_step;
-    int32_t am_on;          // all ones when the LFO's tremolo applies (reg 0x60 bit 7)
-    int32_t am;             // tremolo in use (attenuation units), set per run
+    // Registers as written.
+    int32_t dt;          // detune 0-7 (4-7: 1-3 negated)
+    int32_t mul;         // multiple 0-15 (0 = one half)
+    int32_t tl;          // total level 0-127
+    int32_t ks;          // key scale 0-3
+    int32_t ar, d1r, d2r;   // attack, first and second decay rates 0-31
+    int32_t rr;          // release rate 0-15
+    int32_t sl;          // sustain level 0-15
+    int32_t ssg;         // SSG-EG: bit 3 on, 2 attack (inverted start), 1 alternate, 0 hold
+    int32_t am_on;       // 1: the LFO's tremolo applies
+    // Phase generator: the 20-bit counter and its step, both in bits 31-12.
+    uint32_t phase;
+    uint32_t inc;
+    int32_t kc;          // key code 0-31 the step and rates were made for
+    // Envelope generator.
+    int32_t eg_state;    // FM_EG_*
+    int32_t att;         // attenuation 0-1023 (0.09375 dB a step)
+    int32_t key;         // FM_KEY_* bits; 0 = keyed off
+    int32_t ssg_inv;     // 1: the SSG output is inverted (0x200 - att)
+    // The operator's last two 14-bit outputs (operator 1's feedback uses both).
+    int32_t out, out_prev;
 };
-
-// Where an operator's output goes.
-enum : uint8_t { FM_TO_INPUT2 = 0, FM_TO_INPUT3, FM_TO_INPUT4, FM_TO_OUT, FM_TO_ALL_INPUTS };
 
 struct fm_channel {
     // Register order: operator 1, operator 3, operator 2, operator 4.
     std::array<fm_operator, 4> op;
-    int32_t pan;            // bit 1 left, bit 0 right
-    int32_t algorithm;      // 0-7
-    int32_t feedback;       // right shift of operator 1's self-modulation; 0 = none
-    int32_t op1_out;        // operator 1's last output
-    std::array<uint8_t, 4> dest;  // by operator number 1-4 (not register order)
-    int32_t fc;             // phase-step base
-    int32_t fnum_high;      // latched block and frequency-number high bits
-    int32_t key_code;       // 5 bits
-    int32_t fn_block;       // block << 11 | frequency number, as last written
-    int32_t ams;            // tremolo depth: right shift of the LFO's AM (8 = none)
-    int32_t pms;            // vibrato depth 0-7
+    int32_t algorithm;   // 0-7
+    int32_t feedback;    // 0-7
+    int32_t pan;         // bit 1 left, bit 0 right
+    int32_t ams;         // tremolo depth 0-3
+    int32_t pms;         // vibrato depth 0-7
+    int32_t fn_block;    // block << 11 | frequency number, as last written
+    int32_t fnum_high;   // latched block and frequency-number high bits (0xA4)
+    int32_t dirty;       // 1: the phase steps are made again before the next sample
 };
 
 struct fm_chip {
     int index;
     int clock;
-    int rate;
-    int32_t freq_base;
+    int rate;               // clock / 144: one sample per 144 of the chip's clocks
     uint8_t address0;       // port 0 address latch
+    uint8_t address1;       // port 1 address latch
     int irq;                // IRQ flag
     int irq_mask;
     int status;             // bit 0 timer A overflow, bit 1 timer B overflow
@@ -71,24 +62,23 @@ struct fm_chip {
     // (meaningful while the run bit in mode is set).
     int32_t timer_a_value, timer_a_counter;
     int32_t timer_b_value, timer_b_counter;
-    std::array<std::array<int32_t, 32>, 8> fm_detune_table;
-    std::array<int32_t, kFmRateTable> fm_attack_rates;
-    std::array<int32_t, kFmRateTable> fm_decay_rates;
-    std::array<int32_t, 3> ch3_fc;
-    std::array<int32_t, 3> ch3_fnum_high;
-    std::array<int32_t, 3> ch3_key_code;
-    std::array<int32_t, 2048> fm_fnum_table;
     std::array<fm_channel, 6> channels;
-    uint8_t address1;       // port 1 address latch
-    int dac_enable;
-    int32_t dac_value;      // signed 9-bit output: (register 0x2A - 0x80) * 2
-    std::array<int32_t, 3> ch3_fn_block;   // channel 3's per-operator block << 11 | frequency number
+    // Channel 3's per-operator frequencies (0xA8-0xAE): operators 3, 1, 2.
+    std::array<int32_t, 3> ch3_fn_block;
+    std::array<int32_t, 3> ch3_fnum_high;
+    int32_t dac_enable;     // 1: the DAC replaces channel 6
+    int32_t dac_value;      // the DAC's 9-bit level: (register 0x2A - 0x80) * 2
     // LFO: a 128-step cycle, one step every lfo_period samples while enabled.
     int32_t lfo_period;     // 0 = disabled (held at step 0)
     int32_t lfo_count;      // samples into the current step
     int32_t lfo_step;       // 0-127
-    int32_t lfo_am;         // tremolo of this step at full depth (attenuation units)
+    int32_t lfo_am;         // tremolo of this step at full depth (attenuation steps, 0-126)
     int32_t lfo_pm;         // vibrato position of this step (0-31)
+    // The envelope generator's clock: a tick every 3 samples, each with the
+    // next value of the global counter.
+    uint32_t eg_counter;
+    int32_t eg_wait;        // samples before the next tick (0-2)
+    int32_t csm_keyed;      // 1: timer A's CSM key-on is released after the next sample
     // Emulated time, in master clocks from the start of the frame's line 0
     // (sound.cpp rebases it every frame): where the next sample starts, and
     // when the busy flag of the last data write clears.

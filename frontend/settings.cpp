@@ -90,6 +90,9 @@ const std::vector<entry>& entries() {
         e.number = &velmora_settings::audio_rate, e.lo = 8000, e.hi = 192000;
         add(e);
         add({"audio", "psg_output", "stream", "where the square-wave chip plays: stream (mixed in), wave or midi", E_PSG});
+        e = {"audio", "fm_ladder", "yes", "the first consoles' FM chip, whose DAC steps make quiet notes louder and grittier (no: the later one's): yes or no", E_BOOL};
+        e.flag = &velmora_settings::fm_ladder;
+        add(e);
         for (int pad = 0; pad < 2; ++pad) {
             const std::string keys = "pad" + std::to_string(pad + 1);
             e = {keys, "type", "3", pad == 0 ? "pad type: 3 or 6 buttons" : "pad type: 3 or 6 buttons, or none", E_PAD_TYPE};

@@ -37,6 +37,7 @@ struct velmora_settings {
     int audio_latency_ms;     // 10-50
     int audio_rate;           // 8000-192000
     int psg_output;           // PSG_TO_* (present/sound_out.h)
+    bool fm_ladder;           // the first model's YM2612 DAC steps (else the later integrated chip's)
     pad_settings pads[2];
 };
 

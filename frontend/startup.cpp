@@ -18,6 +18,7 @@
 #include "present/osd.h"
 #include "present/present.h"
 #include "present/sound_out.h"
+#include "sound/ym2612.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -209,6 +210,7 @@ int velmora_main(const char* path, const run_options& options) {
             return 1;
         }
         ok = machine_sound_init();
+        ym2612_set_ladder(settings.fm_ladder);
         if (ok) sound_out_start(main_window);
     }
     if (ok) {

@@ -14,7 +14,6 @@ template <typename T> bool same(const T& a, const T& b) { return std::memcmp(&a,
 // that crosses its end: a counter or event past this was never reached by a run.
 constexpr uint32_t kFrameCycles = 313 * 3420 / 7 + 1024;
 constexpr int32_t kFrameMaster = 313 * 3420 * 2;
-constexpr int32_t kStepMost = 0x0FFFFFFF;     // the fastest envelope rate
 
 const char* check_cpu68k(const cpu68k_part& c) {
     if (c.regs.sr > 0xFFFF || c.regs.stop > 1) return "68000 status";
@@ -57,38 +56,32 @@ const char* check_vdp(const vdp_state_t& v) {
 }
 
 const char* check_fm(const fm_chip& f, const fm_chip& live) {
-    if (f.index != live.index || f.clock != live.clock || f.rate != live.rate || f.freq_base != live.freq_base ||
-        !same(f.fm_detune_table, live.fm_detune_table) || !same(f.fm_attack_rates, live.fm_attack_rates) ||
-        !same(f.fm_decay_rates, live.fm_decay_rates) || !same(f.fm_fnum_table, live.fm_fnum_table))
-        return "FM constants";
-    if (!within(f.lfo_step, 0, 127) || !within(f.lfo_pm, 0, 31) || !within(f.lfo_am, 0, 255) ||
-        f.lfo_period < 0 || f.lfo_count < 0)
+    if (f.index != live.index || f.clock != live.clock || f.rate != live.rate) return "FM constants";
+    if (!within(f.lfo_step, 0, 127) || !within(f.lfo_pm, 0, 31) || !within(f.lfo_am, 0, 126) ||
+        !within(f.lfo_period, 0, 108) || f.lfo_count < 0)
         return "FM LFO";
-    if (!within(f.dac_value, -256, 255) || f.timer_a_counter < 0 || f.timer_b_counter < 0 ||
-        !within(f.timer_a_value, 0, 1024) || !within(f.timer_b_value, 0, 256 * 16))
+    if (!within(f.dac_value, -256, 254) || !within(f.dac_enable, 0, 1) || f.timer_a_counter < 0 ||
+        f.timer_b_counter < 0 || !within(f.timer_a_value, 0, 1024) || !within(f.timer_b_value, 0, 256 * 16))
         return "FM timers";
+    if (!within(f.eg_wait, 0, 2) || !within(f.csm_keyed, 0, 1)) return "FM envelope clock";
     if (!within(f.master_pos, -kFrameMaster, kFrameMaster) || !within(f.busy_until, -kFrameMaster, kFrameMaster))
         return "FM clock";
     for (int k = 0; k < 3; ++k)
-        if (!within(f.ch3_key_code[k], 0, 31) || !within(f.ch3_fn_block[k], 0, 0x3FFF)) return "FM channel 3";
+        if (!within(f.ch3_fn_block[k], 0, 0x3FFF) || !within(f.ch3_fnum_high[k], 0, 0x3F)) return "FM channel 3";
     for (const fm_channel& ch : f.channels) {
-        if (!within(ch.algorithm, 0, 7) || !within(ch.pan, 0, 3) || !within(ch.feedback, 0, 8) ||
-            !within(ch.pms, 0, 7) || !within(ch.ams, 0, 8) || !within(ch.key_code, 0, 31) ||
-            !within(ch.fn_block, 0, 0x3FFF))
+        if (!within(ch.algorithm, 0, 7) || !within(ch.pan, 0, 3) || !within(ch.feedback, 0, 7) ||
+            !within(ch.pms, 0, 7) || !within(ch.ams, 0, 3) || !within(ch.fn_block, 0, 0x3FFF) ||
+            !within(ch.fnum_high, 0, 0x3F) || !within(ch.dirty, 0, 1))
             return "FM channel";
-        for (const uint8_t d : ch.dest)
-            if (d > FM_TO_ALL_INPUTS) return "FM routing";
         for (const fm_operator& op : ch.op) {
-            if (!within(op.detune, 0, 7) || !within(op.tl, 0, 4095) || !within(op.level, 0, 4095) ||
-                !within(op.ks_shift, 0, 3) || !within(op.ks_index, 0, 31) || !within(op.ssg, 0, 15) ||
-                !within(op.am, 0, 4095) || !within(op.sl, 0, 0x20000000))
+            if (!within(op.dt, 0, 7) || !within(op.mul, 0, 15) || !within(op.tl, 0, 127) || !within(op.ks, 0, 3) ||
+                !within(op.ar, 0, 31) || !within(op.d1r, 0, 31) || !within(op.d2r, 0, 31) || !within(op.rr, 0, 15) ||
+                !within(op.sl, 0, 15) || !within(op.ssg, 0, 15) || !within(op.am_on, 0, 1) || !within(op.kc, 0, 31))
                 return "FM operator";
-            if (!within(op.env_state, 0, 7) || !within(op.env_counter, 0, 0x30000000) ||
-                !within(op.env_end, 0, 0x30000001) || !within(op.env_step, 0, kStepMost) ||
-                (op.env_state == 0 && op.env_step != 0))
+            if (!within(op.eg_state, 0, 3) || !within(op.att, 0, 0x3FF) || !within(op.key, 0, 3) ||
+                !within(op.ssg_inv, 0, 1))
                 return "FM envelope";
-            for (const int32_t s : {op.attack_step, op.decay_step, op.sustain_step, op.release_step})
-                if (!within(s, 0, kStepMost)) return "FM envelope";
+            if (!within(op.out, -8192, 8191) || !within(op.out_prev, -8192, 8191)) return "FM operator output";
         }
     }
     return nullptr;

@@ -156,6 +156,7 @@ void sound_out_start(plat_window* window) {
     if (rate == 0 && window != nullptr)
         std::fprintf(stderr, "velmora: no sound device could be opened; the game runs silent\n");
     fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
+    splice_next = true;   // the chips' resting level (the FM DAC's is not 0) starts without a thump
     psg_in_stream = sound_settings.psg_output == PSG_TO_STREAM;
     if (!psg_in_stream) {
         // Below 8192 Hz the tone output tries MIDI first.

@@ -1,9 +1,9 @@
 // The YM2612 as the processors see it: chip creation and reset, the four
 // byte ports (chip 0's are first brought up to the present moment of
 // emulated time, and a data write leaves the busy flag up for its time),
-// register decoding into the records of the synthesis, the LFO register, the
-// mode registers with timers A and B (counted in the chip's samples, reloading
-// on overflow), CSM key control of channel 3 and the IRQ flag.
+// register decoding into the chip's record, key on and off, the LFO register,
+// the mode registers with timers A and B (counted in the chip's samples,
+// reloading on overflow), CSM key-on of channel 3 and the IRQ flag.
 #include "sound/ym2612.h"
 #include "base/machine_state.h"
 #include "sound/sound.h"
@@ -18,9 +18,6 @@ using fm::mark;
 // Samples per LFO step for rates 0-7.
 constexpr int32_t kLfoPeriod[8] = {108, 77, 71, 67, 62, 44, 8, 5};
 
-// Start of a rate in its table; register value 0 selects the zero tail.
-int32_t rate_start(int start) { return start == 0 ? kFmZeroRate : start; }
-
 void update_irq(fm_chip& chip) {
     if ((chip.status & chip.irq_mask) == 0) chip.irq = 0;
 }
@@ -30,17 +27,11 @@ void raise_flag(fm_chip& chip, int bit) {
     if (chip.status & chip.irq_mask) chip.irq = 1;
 }
 
-// fc and key code from an 11-bit frequency number and a 3-bit block.
-void frequency(const fm_chip& chip, int fn, int block, int32_t* fc, int32_t* key_code) {
-    *fc = chip.fm_fnum_table[fn] >> (7 - block);
-    *key_code = (block << 2) | fm_keycode_table[fn >> 7];
-}
-
+// Timer A's overflow in CSM mode keys all of channel 3's operators; the
+// synthesis releases them again after one sample.
 void csm_key_control(fm_chip& chip) {
-    fm_channel& ch = chip.channels[2];
-    for (int n = 0; n < 4; ++n) fm::key_off(ch, fm::kOpSlot[n]);
-    for (auto& op : ch.op) op.level = op.tl;
-    for (int n = 0; n < 4; ++n) fm::key_on(ch, fm::kOpSlot[n]);
+    for (fm_operator& op : chip.channels[2].op) fm::key_on(op, FM_KEY_CSM);
+    chip.csm_keyed = 1;
 }
 
 void write_mode(fm_chip& chip, int r, int value) {
@@ -79,11 +70,11 @@ void write_mode(fm_chip& chip, int r, int value) {
         int c = value & 3;
         if (c == 3) return;
         if (value & 4) c += 3;
-        if (c == 2 && (chip.mode & 0x80)) return;   // CSM keys channel 3
         fm_channel& ch = chip.channels[c];
         for (int n = 0; n < 4; ++n) {
-            if (value & (0x10 << n)) fm::key_on(ch, fm::kOpSlot[n]);
-            else fm::key_off(ch, fm::kOpSlot[n]);
+            fm_operator& op = ch.op[fm::kOpSlot[n]];
+            if (value & (0x10 << n)) fm::key_on(op, FM_KEY_REGISTER);
+            else fm::key_off(op, FM_KEY_REGISTER);
         }
         return;
     }
@@ -103,59 +94,37 @@ void write_channel(fm_chip& chip, int r, int value) {
     const int sub = (r >> 2) & 3;
     switch (r & 0xF0) {
     case 0x30:
-        op.mul = fm_multiple_table[value & 15];
-        op.detune = (value >> 4) & 7;
+        op.mul = value & 15;
+        op.dt = (value >> 4) & 7;
         mark(ch);
         return;
-    case 0x40:
-        op.tl = ((value & 0x7F) * 129) >> 2;
-        if (!(c == 2 && (chip.mode & 0x80))) op.level = op.tl;
-        return;
+    case 0x40: op.tl = value & 0x7F; return;
     case 0x50:
-        op.ks_shift = 3 - (value >> 6);
-        op.rate_start[FM_RATE_ATTACK] = rate_start(2 * (value & 0x1F));
-        op.attack_step = fm::rate_step(chip, op, FM_RATE_ATTACK, op.ks_index);
-        if (op.env_state == FM_ENV_ATTACK) op.env_step = op.attack_step;
-        mark(ch);
+        op.ks = value >> 6;
+        op.ar = value & 0x1F;
         return;
     case 0x60:
-        op.am_on = (value & 0x80) ? -1 : 0;
-        op.rate_start[FM_RATE_DECAY] = rate_start(2 * (value & 0x1F));
-        op.decay_step = fm::rate_step(chip, op, FM_RATE_DECAY, op.ks_index);
-        if (op.env_state == FM_ENV_DECAY) op.env_step = op.decay_step;
+        op.am_on = value >> 7;
+        op.d1r = value & 0x1F;
         return;
-    case 0x70:
-        op.rate_start[FM_RATE_SUSTAIN] = rate_start(2 * (value & 0x1F));
-        op.sustain_step = fm::rate_step(chip, op, FM_RATE_SUSTAIN, op.ks_index);
-        if (op.env_state == FM_ENV_SUSTAIN) op.env_step = op.sustain_step;
-        return;
+    case 0x70: op.d2r = value & 0x1F; return;
     case 0x80:
-        op.sl = fm_sustain_table[value >> 4];
-        op.rate_start[FM_RATE_RELEASE] = 4 * (value & 15) + 2;
-        op.release_step = fm::rate_step(chip, op, FM_RATE_RELEASE, op.ks_index);
-        if (op.env_state == FM_ENV_RELEASE) op.env_step = op.release_step;
+        op.sl = value >> 4;
+        op.rr = value & 15;
         return;
-    case 0x90:
-        op.ssg = value & 15;
-        return;
+    case 0x90: op.ssg = value & 15; return;
     case 0xA0:
         switch (sub) {
-        case 0: {
-            int fn = ((ch.fnum_high & 7) << 8) + value;
-            ch.fn_block = ((ch.fnum_high >> 3) << 11) | fn;
-            frequency(chip, fn, ch.fnum_high >> 3, &ch.fc, &ch.key_code);
+        case 0:
+            ch.fn_block = ((ch.fnum_high & 0x3F) << 8) | value;
             mark(ch);
             return;
-        }
         case 1: ch.fnum_high = value & 0x3F; return;
-        case 2: {
+        case 2:
             if (bank1) return;
-            int fn = ((chip.ch3_fnum_high[c] & 7) << 8) + value;
-            chip.ch3_fn_block[c] = ((chip.ch3_fnum_high[c] >> 3) << 11) | fn;
-            frequency(chip, fn, chip.ch3_fnum_high[c] >> 3, &chip.ch3_fc[c], &chip.ch3_key_code[c]);
+            chip.ch3_fn_block[c] = ((chip.ch3_fnum_high[c] & 0x3F) << 8) | value;
             mark(chip.channels[2]);
             return;
-        }
         default:
             if (!bank1) chip.ch3_fnum_high[c] = value & 0x3F;
             return;
@@ -163,15 +132,11 @@ void write_channel(fm_chip& chip, int r, int value) {
     case 0xB0:
         if (sub == 0) {
             ch.algorithm = value & 7;
-            int f = (value >> 3) & 7;
-            ch.feedback = f != 0 ? 8 - f : 0;
-            fm::rewire(ch);
+            ch.feedback = (value >> 3) & 7;
         } else if (sub == 1) {
             ch.pan = (value >> 6) & 3;
-            static constexpr int32_t kAmsShift[4] = {8, 3, 1, 0};
-            ch.ams = kAmsShift[(value >> 4) & 3];
+            ch.ams = (value >> 4) & 3;
             ch.pms = value & 7;
-            fm::rewire(ch);
             mark(ch);
         }
         return;
@@ -186,7 +151,7 @@ void write_register(fm_chip& chip, int r, int value) {
     if ((r & 0xF0) == 0x20) {
         if (r & 0x100) return;
         if (r == 0x2A) chip.dac_value = (value - 0x80) * 2;   // 0x80 is silence
-        else if (r == 0x2B) chip.dac_enable = value & 0x80;
+        else if (r == 0x2B) chip.dac_enable = value >> 7;
         else write_mode(chip, r, value);
         return;
     }
@@ -202,7 +167,7 @@ int ym2612_init(int count, int clock, int rate) {
     }
     machine.fm = fm_chip{};
     chip_count = count;
-    fm::build_shared_tables();
+    fm::build_tables();
     for (int i = 0; i < count; ++i) {
         fm_chip& chip = *ym2612_chip(i);
         chip.index = i;
@@ -225,40 +190,23 @@ void ym2612_reset(int chip_number) {
     if (p == nullptr) return;
     fm_chip& chip = *p;
     if (chip_number == 0 && sound_timed()) sound_catch_up();
-    fm::build_chip_tables(chip);
+    // Time (master_pos, busy_until) is not chip state: it stays.
+    const fm_chip kept = chip;
+    chip = fm_chip{};
+    chip.index = kept.index;
+    chip.clock = kept.clock;
+    chip.rate = kept.rate;
+    chip.master_pos = kept.master_pos;
+    chip.busy_until = kept.busy_until;
     chip.irq_mask = 3;
-    write_register(chip, 0x27, 0x30);
-    chip.mode = 0;
-    chip.status = 0;
-    chip.irq = 0;
-    chip.timer_a_value = chip.timer_a_counter = 0;
-    chip.timer_b_value = chip.timer_b_counter = 0;
-    chip.lfo_period = chip.lfo_count = chip.lfo_step = chip.lfo_am = chip.lfo_pm = 0;
-    chip.dac_value = 0;   // master_pos and busy_until are time, not chip state: they stay
     for (fm_channel& ch : chip.channels) {
-        ch.fc = 0;
-        ch.pan = 3;
+        ch.pan = 3;   // both sides: some programs never write the pan bits
+        ch.dirty = 1;
         for (fm_operator& op : ch.op) {
-            op.ssg = 0;
-            op.env_state = FM_ENV_OFF;
-            op.env_counter = 0x30000000;
-            op.env_end = 0x30000001;
-            op.env_step = 0;
+            op.eg_state = FM_EG_RELEASE;
+            op.att = 0x3FF;
         }
     }
-    for (int r : {0xB6, 0xB5, 0xB4}) {
-        write_register(chip, r, 0xC0);
-        write_register(chip, r + 0x100, 0xC0);
-    }
-    for (int r = 0xB2; r >= 0x30; --r) {
-        write_register(chip, r, 0);
-        write_register(chip, r + 0x100, 0);
-    }
-    for (int r = 0x26; r >= 0x20; --r) {
-        write_channel(chip, r, 0);
-        write_channel(chip, r + 0x100, 0);
-    }
-    chip.dac_enable = 0;
 }
 
 int ym2612_write(int chip_number, int port, int value) {
@@ -299,7 +247,7 @@ void fm::timer_a_step(fm_chip& chip, int samples) {
     chip.timer_a_counter -= samples;
     while (chip.timer_a_counter <= 0) {
         if (chip.mode & 4) raise_flag(chip, 1);
-        if (chip.mode & 0x80) csm_key_control(chip);
+        if ((chip.mode & 0xC0) == 0x80) csm_key_control(chip);
         chip.timer_a_counter += period;
     }
 }

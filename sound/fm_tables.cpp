@@ -1,86 +1,76 @@
-// FM lookup tables: the shared amplitude, sine and envelope tables built once
-// in floating point, and each chip's detune, rate and frequency tables built
-// from its freq_base at every reset. The constants are kept bit-exact so the
-// tables come out the same on every host.
+// The FM chip's tables: the quarter-wave log-sine and exponent tables at
+// the chip's widths (12-bit log-sine in 1/256 octave steps, 10-bit exponent
+// mantissas), the whole-wave and output tables derived from them for the
+// synthesis loop, the envelope's increment and shift tables by rate, and the
+// detune and key-code tables. Built once, the same on every host (each entry
+// is rounded from a double far from a rounding boundary).
 #include "sound/ym2612.h"
-#include <bit>
 #include <cmath>
 
-std::array<int32_t, 16384> fm_level_table;
-std::array<int32_t, 2048> fm_sine_table;
-std::array<int32_t, 12289> fm_envelope_curve;
+namespace fm {
+std::array<uint16_t, 256> log_sine;
+std::array<uint16_t, 256> exponent;
+std::array<uint16_t, 1024> wave;
+std::array<int16_t, 2 * 8192> level;
 
 namespace {
-// The chip's published detune amounts, by key code.
-constexpr uint8_t kDetune[4][32] = {
+// Rates 4k to 4k+3 (4-47), and 48-51 (52-59 double and quadruple them).
+constexpr uint8_t kSlowPattern[4][8] = {
+    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1}};
+constexpr uint8_t kFastPattern[4][8] = {
+    {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}};
+
+constexpr eg_rate_tables make_eg_rates() {
+    eg_rate_tables t{};
+    for (int r = 0; r < 64; ++r) {
+        t.shift[r] = static_cast<uint8_t>(r / 4 < 11 ? 11 - r / 4 : 0);
+        for (int k = 0; k < 8; ++k) {
+            int v = 8;
+            if (r < 2) v = 0;
+            else if (r < 4) v = k & 1;
+            else if (r < 48) v = kSlowPattern[r & 3][k];
+            else if (r < 60) v = kFastPattern[r & 3][k] << ((r - 48) / 4);
+            t.increment[r][k] = static_cast<uint8_t>(v);
+        }
+    }
+    return t;
+}
+
+bool built = false;
+}  // namespace
+
+const eg_rate_tables kEgRates = make_eg_rates();
+
+const uint8_t kDetune[4][32] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
     {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
     {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
 };
 
-// 0.0234375 dB / 20 as the double 0x3F53333333333334 (one ulp above the
-// nearest double to 0.001171875).
-const double kLevelExponent = std::bit_cast<double>(uint64_t{0x3F53333333333334});
-constexpr double kSinePhase = 0.0030679615757616113;   // pi / 1024
-constexpr double kUnitsPerDb = 42.666666666666664;     // 128 / 3
+// n = b10 & (b9 | b8 | b7) | !b10 & b9 & b8 & b7, beside b10 itself.
+const uint8_t kKeyCodeLow[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
 
-bool shared_built = false;
-}  // namespace
-
-void fm::build_shared_tables() {
-    if (shared_built) return;
-    for (int i = 0; i <= 4094; ++i) {
-        int32_t v = static_cast<int32_t>(67108863.0 / std::pow(10.0, i * kLevelExponent));
-        fm_level_table[i] = v;
-        fm_level_table[8192 + i] = -v;
+void build_tables() {
+    if (built) return;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 256; ++i) {
+        log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(std::sin((i + 0.5) * pi / 512)) * 256));
+        exponent[i] = static_cast<uint16_t>(std::lround((std::exp2(i / 256.0) - 1) * 1024));
     }
-    for (int i = 4095; i <= 8191; ++i) fm_level_table[i] = 0;
-    for (int i = 12287; i <= 16383; ++i) fm_level_table[i] = 0;
-
-    fm_sine_table[0] = 4095;
-    fm_sine_table[1024] = 4095;
-    for (int s = 1; s <= 512; ++s) {
-        int32_t j = static_cast<int32_t>(20.0 * std::log10(1.0 / std::sin(s * kSinePhase)) * kUnitsPerDb);
-        fm_sine_table[s] = j;
-        fm_sine_table[1024 - s] = j;
-        fm_sine_table[1024 + s] = 8192 + j;
-        fm_sine_table[2048 - s] = 8192 + j;
+    // Bit 9 of the phase is the sign, bit 8 runs the quarter backwards.
+    for (int p = 0; p < 1024; ++p) {
+        const int q = (p & 0x100) ? (~p & 0xFF) : (p & 0xFF);
+        wave[p] = static_cast<uint16_t>(log_sine[q] + ((p & 0x200) ? kNegative : 0));
     }
-
-    for (int k = 0; k < 4096; ++k) {
-        fm_envelope_curve[k] = static_cast<int32_t>(std::pow((4095 - k) / 4096.0, 8.0) * 4096.0);
-        fm_envelope_curve[4096 + k] = k;
-        fm_envelope_curve[8192 + k] = 4095 - k;
+    // 2^(-e/256) as the chip forms it: the mantissa of the fraction's
+    // complement with its leading one, shifted down by the whole part.
+    for (int e = 0; e < 8192; ++e) {
+        const int mantissa = (exponent[~e & 0xFF] | 0x400) << 2;
+        const int v = (e >> 8) < 13 ? mantissa >> (e >> 8) : 0;
+        level[e] = static_cast<int16_t>(v);
+        level[kNegative + e] = static_cast<int16_t>(-v);
     }
-    fm_envelope_curve[12288] = 4095;
-    shared_built = true;
+    built = true;
 }
-
-void fm::build_chip_tables(fm_chip& chip) {
-    chip.freq_base = static_cast<int32_t>(chip.clock * 4096.0 / chip.rate / 144);
-    const int32_t fb = chip.freq_base;
-
-    for (int d = 0; d < 4; ++d)
-        for (int k = 0; k < 32; ++k) {
-            int32_t v = static_cast<int32_t>(static_cast<int64_t>(kDetune[d][k]) * fb / 512);
-            chip.fm_detune_table[d][k] = v;
-            chip.fm_detune_table[d + 4][k] = -v;
-        }
-
-    for (int i = 0; i < 4; ++i) chip.fm_attack_rates[i] = chip.fm_decay_rates[i] = 0;
-    for (int i = 4; i < 64; ++i) {
-        double m = i < 60 ? 1.0 + (i & 3) * 0.25 : 1.0;
-        double r = fb / 4096.0 * m * std::ldexp(1.0, (i >> 2) - 1) * 268435456.0;
-        chip.fm_attack_rates[i] = static_cast<int32_t>(r / 399128);
-        chip.fm_decay_rates[i] = static_cast<int32_t>(r / 5514396);
-    }
-    chip.fm_attack_rates[62] = chip.fm_attack_rates[63] = 0x0FFFFFFF;   // full level in one sample
-    for (int i = 64; i < kFmRateTable; ++i) {
-        const bool zero_tail = i >= kFmZeroRate;
-        chip.fm_attack_rates[i] = zero_tail ? 0 : chip.fm_attack_rates[63];
-        chip.fm_decay_rates[i] = zero_tail ? 0 : chip.fm_decay_rates[63];
-    }
-
-    for (int n = 0; n < 2048; ++n) chip.fm_fnum_table[n] = static_cast<int32_t>(fb * n * 0.125);
-}
+}  // namespace fm

@@ -2,12 +2,15 @@
 //   velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE] [--psg-wav FILE]
 //               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
-//               [--pad2 3|6|none] [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]
+//               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
+//               [--sram-dir DIR] [IMAGE]
 // The settings are the built-in defaults (no settings file is read); the
 // machine options are velmora's.
 // --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
 // stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
 // separate wave-out device's 8-bit stream (with --psg-output wave).
+// --fm-ladder: the first model's YM2612 DAC steps (yes, the default) or the
+// later integrated chip's plain DAC (no).
 // --load-state: a state loaded before the first frame; --save-state: the
 // machine after the last frame; --sram-dir: the folder of the battery RAM's
 // NAME.srm (else the user's data folder).
@@ -34,7 +37,7 @@ void usage() {
                  "usage: velmora-run [--frames N] [--log-level L] [--keys SCRIPT] [--wav FILE] [--fm-wav FILE]\n"
                  "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
                  "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
-                 "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none]\n"
+                 "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]\n");
 }
 
@@ -96,6 +99,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velmora-run: %s needs %s\n", a, pad == 0 ? "3 or 6" : "3, 6 or none");
                 return 2;
             }
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--fm-ladder") == 0) {
+            const char* v = i + 1 < argc ? argv[i + 1] : "";
+            if (std::strcmp(v, "yes") != 0 && std::strcmp(v, "no") != 0) {
+                std::fprintf(stderr, "velmora-run: --fm-ladder needs yes or no\n");
+                return 2;
+            }
+            settings.fm_ladder = v[0] == 'y';
             ++i;
             continue;
         }

@@ -47,7 +47,7 @@ TEST_F(SettingsTest, TheDefaultTextHoldsEverySettingAndReadsBackAsTheDefaults) {
     const std::string text = settings_default_text();
     for (const char* name : {"region = auto", "scale = 0", "fullscreen = no", "aspect = square",
                              "integer_scaling = yes", "smoothing = no", "vsync = yes", "splash = yes",
-                             "frame_skip = 0", "latency = 40", "rate = 48000", "psg_output = stream",
+                             "frame_skip = 0", "latency = 40", "rate = 48000", "psg_output = stream", "fm_ladder = yes",
                              "[pad1]", "[pad2]", "[pad1.controller]", "[pad2.controller]", "up = up kp8",
                              "start = enter", "mode = rshift", "type = 3", "a = x", "mode = back"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
@@ -74,6 +74,7 @@ TEST_F(SettingsTest, TheDefaultTextHoldsEverySettingAndReadsBackAsTheDefaults) {
     EXPECT_EQ(d.pads[0].type, PAD_TYPE_3);
     EXPECT_EQ(d.audio_latency_ms, 40);
     EXPECT_EQ(d.psg_output, PSG_TO_STREAM);
+    EXPECT_TRUE(d.fm_ladder);
 }
 
 struct line_case {
@@ -86,12 +87,12 @@ struct line_case {
 const line_case kLines[] = {
     {"good lines are applied",
      "[window]\nscale = 2\nfullscreen = yes\naspect = 4:3\nsmoothing = on ; inline comment\n"
-     "[audio]\nlatency = 20\npsg_output = wave\n[machine]\nregion = eu\n"
+     "[audio]\nlatency = 20\npsg_output = wave\nfm_ladder = no\n[machine]\nregion = eu\n"
      "[pad2]\ntype = none\nup = i kp9\n[pad1]\ntype = 6\n[pad1.controller]\na = y leftshoulder\n",
      "",
      [](const velmora_settings& s) {
          return s.scale == 2 && s.fullscreen && s.tv_aspect && s.smoothing && s.audio_latency_ms == 20 &&
-                s.psg_output == PSG_TO_WAVE_OUT && s.region == REGION_EU && s.pads[1].type == PAD_TYPE_NONE &&
+                s.psg_output == PSG_TO_WAVE_OUT && !s.fm_ladder && s.region == REGION_EU && s.pads[1].type == PAD_TYPE_NONE &&
                 s.pads[1].keys[PAD_UP][0] == PK_I && s.pads[1].keys[PAD_UP][1] == PK_KP9 &&
                 s.pads[1].keys[PAD_UP][2] == PK_NONE && s.pads[0].type == PAD_TYPE_6 &&
                 s.pads[0].buttons[PAD_A][0] == PB_Y && s.pads[0].buttons[PAD_A][1] == PB_LEFT_SHOULDER;

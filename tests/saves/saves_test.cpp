@@ -369,7 +369,6 @@ TEST_F(Saves, ForgedRecordsAreRefusedOrHarmless) {
         {MACHINE_OFFSET(z80.ram), MACHINE_OFFSET(z80.bank)},
         {MACHINE_OFFSET(vdp.vram), MACHINE_OFFSET(vdp.cram_dirty)},
         {MACHINE_OFFSET(vdp.sat_cache), MACHINE_OFFSET(vdp.sprite_dot_overflow)},
-        {MACHINE_OFFSET(fm.fm_detune_table), MACHINE_OFFSET(fm.channels)},
         {MACHINE_OFFSET(cart), sizeof(machine_state)},
     };
     const uint32_t values[] = {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x00012345u};

@@ -45,25 +45,33 @@ int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
     return p;
 }
 
-TEST(FmCartridge, ToneIsCapturedWithItsPitchPanAndRelease) {
+// fm_tone's stream from velmora-run, with the first model's DAC steps or without.
+wav_data capture(const char* ladder) {
     const std::string runner = std::string(VELMORA_BINARY_DIR) + "/velmora-run";
     const std::string cart = std::string(VELMORA_BINARY_DIR) + "/carts/fm_tone.bin";
     const std::string wav = ::testing::TempDir() + "velmora_fm_tone.wav";
-    std::string command = runner + " --frames 150 --wav " + wav + " " + cart + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string command =
+        runner + " --frames 150 --fm-ladder " + ladder + " --wav " + wav + " " + cart + " > /dev/null";
     wav_data d;
-    ASSERT_TRUE(read_wav(wav, &d));
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(read_wav(wav, &d));
     std::remove(wav.c_str());
+    return d;
+}
+
+// Each part lasts 26 timer A periods of 1024 of the chip's samples (about
+// 30 frames); the middle of part k.
+void middle(int k, size_t* from, size_t* to) {
+    const size_t part = static_cast<size_t>(26 * 1024 * 48000 * 1008.0 / 53693100);
+    *from = k * part + part / 8;
+    *to = (k + 1) * part - part / 8;
+}
+
+TEST(FmCartridge, ToneIsCapturedWithItsPitchPanAndRelease) {
+    const wav_data d = capture("no");
     // 150 frames of 262 lines of 3420 master clocks, at 48000 Hz (the resampler's delay aside).
     EXPECT_NEAR(d.left.size(), 150 * 262 * 3420 * 48000.0 / 53693100, 80);
 
-    // Each part lasts 26 timer A periods of 1024 of the chip's samples (about
-    // 30 frames); look at the middle of each.
-    const size_t part = static_cast<size_t>(26 * 1024 * 48000 * 1008.0 / 53693100);
-    auto middle = [&](int k, size_t* from, size_t* to) {
-        *from = k * part + part / 8;
-        *to = (k + 1) * part - part / 8;
-    };
     const double expected = 1083 * 8 * (53693100 / 1008.0) / 1048576.0;   // fn * 2^(block-1) * clock / 144 / 2^20
     size_t a, b;
 
@@ -85,5 +93,19 @@ TEST(FmCartridge, ToneIsCapturedWithItsPitchPanAndRelease) {
     middle(3, &a, &b);   // keyed off: decayed to silence
     EXPECT_LE(peak(d.left, a, d.left.size()), 2);   // the resampler's rounding
     EXPECT_LE(peak(d.right, a, d.right.size()), 2);
+}
+
+// With the first model's DAC the panned-off side is not silent: the channel
+// leaves its sign's ladder step there, a faint square at the tone's pitch.
+TEST(FmCartridge, TheLadderLeavesATraceOnThePannedOffSide) {
+    const wav_data d = capture("yes");
+    const double expected = 1083 * 8 * (53693100 / 1008.0) / 1048576.0;
+    size_t a, b;
+    middle(0, &a, &b);   // left only
+    EXPECT_NEAR(frequency(d.left, a, b), expected, expected * 0.01);
+    EXPECT_GT(peak(d.left, a, b), 4000);
+    EXPECT_GT(peak(d.right, a, b), 50);    // 2 x 4 steps of 18 peak to peak, through the output filters
+    EXPECT_LT(peak(d.right, a, b), 200);
+    EXPECT_NEAR(frequency(d.right, a, b), expected, expected * 0.01);
 }
 }  // namespace

@@ -33,10 +33,10 @@ protected:
 TEST_F(FmPorts, BytesReachBothBanks) {
     mem68k_store_byte(0xA04000, 0x2B);
     mem68k_store_byte(0xA04001, 0x80);
-    EXPECT_EQ(chip->dac_enable, 0x80);
+    EXPECT_EQ(chip->dac_enable, 1);
     mem68k_store_byte(0xA04002, 0x40);
     mem68k_store_byte(0xA04003, 0x11);
-    EXPECT_EQ(chip->channels[3].op[0].tl, (0x11 * 129) >> 2);
+    EXPECT_EQ(chip->channels[3].op[0].tl, 0x11);
     EXPECT_TRUE(log.empty());
 }
 

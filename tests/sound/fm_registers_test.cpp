@@ -59,105 +59,89 @@ struct effect_case {
 
 TEST(FmRegisters, DecodedFields) {
     const effect_case cases[] = {
-        {"TL 0x7F gives 4095", {{0, 0x40}, {1, 0x7F}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].tl, 4095); EXPECT_EQ(c.channels[0].op[0].level, 4095); }},
-        {"TL 0x01 gives 32, bit 7 ignored", {{0, 0x4D}, {1, 0x81}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].op[3].tl, 32); }},
+        {"TL keeps 7 bits", {{0, 0x40}, {1, 0xFF}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].tl, 0x7F); }},
+        {"operator offsets: +4 operator 3, +8 operator 2, +C operator 4", {{0, 0x4D}, {1, 0x01}, {0, 0x49}, {1, 0x02}},
+         [](const fm_chip& c) {
+             EXPECT_EQ(c.channels[1].op[3].tl, 1);
+             EXPECT_EQ(c.channels[1].op[2].tl, 2);
+             EXPECT_EQ(c.channels[1].op[1].tl, 0);
+         }},
         {"bank 1 reaches channel 4", {{2, 0x42}, {3, 0x10}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].op[0].tl, (16 * 129) >> 2); EXPECT_EQ(c.channels[2].op[0].tl, 0); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].op[0].tl, 0x10); EXPECT_EQ(c.channels[2].op[0].tl, 0); }},
         {"multiple and detune mark the channel", {{0, 0x39}, {1, 0x7F}},
          [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[1].op[2].mul, 30);
-             EXPECT_EQ(c.channels[1].op[2].detune, 7);
-             EXPECT_EQ(c.channels[1].op[0].step, -1);
+             EXPECT_EQ(c.channels[1].op[2].mul, 15);
+             EXPECT_EQ(c.channels[1].op[2].dt, 7);
+             EXPECT_EQ(c.channels[1].dirty, 1);
          }},
         {"attack rate and key scale", {{0, 0x50}, {1, 0xDF}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].ks, 3); EXPECT_EQ(c.channels[0].op[0].ar, 31); }},
+        {"decay and sustain rates, tremolo bit", {{0, 0x61}, {1, 0x8A}, {0, 0x71}, {1, 0xFF}},
          [](const fm_chip& c) {
-             const fm_operator& op = c.channels[0].op[0];
-             EXPECT_EQ(op.ks_shift, 0);
-             EXPECT_EQ(op.rate_start[FM_RATE_ATTACK], 62);
-             EXPECT_EQ(op.attack_step, c.fm_attack_rates[62 + op.ks_index]);
-         }},
-        {"rate 0 selects the zero tail", {{0, 0x60}, {1, 0x20}, {0, 0x70}, {1, 0xE0}},
-         [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_DECAY], kFmZeroRate);
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_SUSTAIN], kFmZeroRate);
-         }},
-        {"decay and sustain rates", {{0, 0x61}, {1, 0x0A}, {0, 0x71}, {1, 0x1F}},
-         [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_DECAY], 20);
-             EXPECT_EQ(c.channels[1].op[0].rate_start[FM_RATE_SUSTAIN], 62);
+             EXPECT_EQ(c.channels[1].op[0].d1r, 10);
+             EXPECT_EQ(c.channels[1].op[0].am_on, 1);
+             EXPECT_EQ(c.channels[1].op[0].d2r, 31);
          }},
         {"sustain level and release", {{0, 0x80}, {1, 0xF3}},
-         [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[0].op[0].sl, 0x1F800000);
-             EXPECT_EQ(c.channels[0].op[0].rate_start[FM_RATE_RELEASE], 14);
-         }},
-        {"release 0 is never the zero tail", {{0, 0x84}, {1, 0x20}},
-         [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[0].op[1].sl, 0x11000000);
-             EXPECT_EQ(c.channels[0].op[1].rate_start[FM_RATE_RELEASE], 2);
-         }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].sl, 15); EXPECT_EQ(c.channels[0].op[0].rr, 3); }},
         {"SSG mode keeps 4 bits", {{0, 0x9C}, {1, 0xFB}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[3].ssg, 0xB); }},
         {"frequency: high byte latched, low byte applies", {{0, 0xA4}, {1, 0x22}, {0, 0xA0}, {1, 0x69}},
          [](const fm_chip& c) {
              EXPECT_EQ(c.channels[0].fnum_high, 0x22);
-             EXPECT_EQ(c.channels[0].fc, c.fm_fnum_table[0x269] >> 3);
-             EXPECT_EQ(c.channels[0].key_code, 16);
-             EXPECT_EQ(c.channels[0].op[0].step, -1);
+             EXPECT_EQ(c.channels[0].fn_block, 0x2269);
+             EXPECT_EQ(c.channels[0].dirty, 1);
          }},
         {"frequency high byte alone changes nothing yet", {{0, 0xA5}, {1, 0x3F}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].fc, 0); EXPECT_EQ(c.channels[1].fnum_high, 0x3F); }},
-        {"block 7 top key code", {{2, 0xA6}, {3, 0x3F}, {2, 0xA2}, {3, 0xFF}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].key_code, 31); EXPECT_EQ(c.channels[5].fc, c.fm_fnum_table[2047]); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].fn_block, 0); EXPECT_EQ(c.channels[1].fnum_high, 0x3F); }},
+        {"block 7 top frequency", {{2, 0xA6}, {3, 0x3F}, {2, 0xA2}, {3, 0xFF}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[5].fn_block, 0x3FFF); }},
         {"channel 3 extra frequencies", {{0, 0xAD}, {1, 0x1C}, {0, 0xA9}, {1, 0x80}},
          [](const fm_chip& c) {
              EXPECT_EQ(c.ch3_fnum_high[1], 0x1C);
-             EXPECT_EQ(c.ch3_fc[1], c.fm_fnum_table[0x480] >> 4);
-             EXPECT_EQ(c.ch3_key_code[1], (3 << 2) | 3);
-             EXPECT_EQ(c.channels[2].op[0].step, -1);
-             EXPECT_EQ(c.channels[1].fc, 0);
+             EXPECT_EQ(c.ch3_fn_block[1], 0x1C80);
+             EXPECT_EQ(c.channels[2].dirty, 1);
+             EXPECT_EQ(c.channels[1].fn_block, 0);
          }},
         {"algorithm and feedback", {{0, 0xB0}, {1, 0x3D}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].algorithm, 5); EXPECT_EQ(c.channels[0].feedback, 1); }},
-        {"feedback 1 shifts by 7", {{0, 0xB1}, {1, 0x08}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].feedback, 7); EXPECT_EQ(c.channels[1].algorithm, 0); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].algorithm, 5); EXPECT_EQ(c.channels[0].feedback, 7); }},
+        {"feedback 1", {{0, 0xB1}, {1, 0x08}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[1].feedback, 1); EXPECT_EQ(c.channels[1].algorithm, 0); }},
         {"pan left only", {{0, 0xB4}, {1, 0x80}}, [](const fm_chip& c) { EXPECT_EQ(c.channels[0].pan, 2); }},
         {"pan right only, with the LFO's depths", {{2, 0xB6}, {3, 0x7F}},
          [](const fm_chip& c) {
              EXPECT_EQ(c.channels[5].pan, 1);
-             EXPECT_EQ(c.channels[5].ams, 0);   // AMS 3: the full tremolo
+             EXPECT_EQ(c.channels[5].ams, 3);
              EXPECT_EQ(c.channels[5].pms, 7);
          }},
         {"no tremolo at AMS 0", {{0, 0xB4}, {1, 0xC5}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].ams, 8); EXPECT_EQ(c.channels[0].pms, 5); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].ams, 0); EXPECT_EQ(c.channels[0].pms, 5); }},
         {"LFO rate and enable", {{0, 0x22}, {1, 0x0B}}, [](const fm_chip& c) { EXPECT_EQ(c.lfo_period, 67); }},
         {"LFO disabled", {{0, 0x22}, {1, 0x07}}, [](const fm_chip& c) { EXPECT_EQ(c.lfo_period, 0); }},
         {"tremolo enable of one operator", {{0, 0x64}, {1, 0x80}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[1].am_on, -1); EXPECT_EQ(c.channels[0].op[0].am_on, 0); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[1].am_on, 1); EXPECT_EQ(c.channels[0].op[0].am_on, 0); }},
         {"DAC value and enable", {{0, 0x2A}, {1, 0x80}, {0, 0x2B}, {1, 0xFF}},
-         [](const fm_chip& c) { EXPECT_EQ(c.dac_value, 0); EXPECT_EQ(c.dac_enable, 0x80); }},
+         [](const fm_chip& c) { EXPECT_EQ(c.dac_value, 0); EXPECT_EQ(c.dac_enable, 1); }},
         {"timer A value from 0x24 and 0x25", {{0, 0x24}, {1, 0xFF}, {0, 0x25}, {1, 0xFE}},
          [](const fm_chip& c) { EXPECT_EQ(c.timer_a_value, 0x3FE); }},
         {"several data bytes after one address", {{0, 0x24}, {1, 0x01}, {1, 0x02}, {1, 0x80}},
          [](const fm_chip& c) { EXPECT_EQ(c.timer_a_value, 0x200); }},
         {"key on 0xF0 keys channel 1", {{0, 0x28}, {1, 0xF0}},
          [](const fm_chip& c) {
-             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
-             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.eg_state, FM_EG_ATTACK);
+             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.key, 0);
          }},
         {"key on 0xF4 keys channel 4", {{0, 0x28}, {1, 0xF4}},
          [](const fm_chip& c) {
-             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
-             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+             for (const auto& op : c.channels[3].op) EXPECT_EQ(op.eg_state, FM_EG_ATTACK);
+             for (const auto& op : c.channels[0].op) EXPECT_EQ(op.key, 0);
          }},
         {"key bits 4-7 are operators 1, 2, 3, 4", {{0, 0x28}, {1, 0x21}},
          [](const fm_chip& c) {
-             EXPECT_EQ(c.channels[1].op[2].env_state, FM_ENV_ATTACK);   // operator 2 sits in slot 2
-             EXPECT_EQ(c.channels[1].op[1].env_state, FM_ENV_OFF);
+             EXPECT_EQ(c.channels[1].op[2].key, FM_KEY_REGISTER);   // operator 2 sits in slot 2
+             EXPECT_EQ(c.channels[1].op[1].key, 0);
          }},
-        {"SSG bit 3 starts the SSG attack", {{0, 0x90}, {1, 0x08}, {0, 0x28}, {1, 0x10}},
-         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].env_state, FM_ENV_SSG_ATTACK); }},
+        {"SSG attack bit starts the output inverted", {{0, 0x90}, {1, 0x0C}, {0, 0x28}, {1, 0x10}},
+         [](const fm_chip& c) { EXPECT_EQ(c.channels[0].op[0].ssg_inv, 1); }},
     };
     for (const auto& c : cases) {
         fm_chip& chip = fm_fresh_chip();
@@ -173,19 +157,6 @@ TEST(FmRegisters, StatusReadsTheSameAtAllPorts) {
         chip.status = status;
         for (int port = 0; port < 8; ++port) EXPECT_EQ(ym2612_read(0, port), status) << port;
     }
-}
-
-TEST(FmRegisters, TotalLevelDoesNotMoveChannel3InCsmMode) {
-    fm_chip& chip = fm_fresh_chip();
-    fm_reg(0x27, 0x80);
-    fm_reg(0x42, 0x40);    // channel 3 operator 1
-    fm_reg(0x41, 0x40);    // channel 2 operator 1
-    EXPECT_EQ(chip.channels[2].op[0].tl, (64 * 129) >> 2);
-    EXPECT_EQ(chip.channels[2].op[0].level, 0);
-    EXPECT_EQ(chip.channels[1].op[0].level, (64 * 129) >> 2);
-    fm_reg(0x27, 0x00);
-    fm_reg(0x42, 0x40);
-    EXPECT_EQ(chip.channels[2].op[0].level, (64 * 129) >> 2);
 }
 
 TEST(FmRegisters, ResetRestoresPowerOnState) {
@@ -206,11 +177,11 @@ TEST(FmRegisters, ResetRestoresPowerOnState) {
     for (const auto& ch : chip.channels) {
         EXPECT_EQ(ch.pan, 3);
         EXPECT_EQ(ch.algorithm, 0);
-        EXPECT_EQ(ch.fc, 0);
+        EXPECT_EQ(ch.fn_block, 0);
         for (const auto& op : ch.op) {
-            EXPECT_EQ(op.env_state, FM_ENV_OFF);
-            EXPECT_EQ(op.env_counter, 0x30000000);
-            EXPECT_EQ(op.env_end, 0x30000001);
+            EXPECT_EQ(op.eg_state, FM_EG_RELEASE);
+            EXPECT_EQ(op.att, 0x3FF);
+            EXPECT_EQ(op.key, 0);
             EXPECT_EQ(op.tl, 0);
         }
     }

@@ -3,7 +3,9 @@
 // writes as the fm_tone cartridge.
 #include "fm_test_util.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 // Frequency in Hz from interpolated rising zero crossings.
@@ -64,8 +66,8 @@ TEST(FmSynth, PanBitsChooseTheSides) {
         }
         // The envelope runs whatever the pan: attack, then decay, now holding
         // at the sustain level (0) with no second decay.
-        EXPECT_EQ(chip.channels[4].op[3].env_state, FM_ENV_SUSTAIN);
-        EXPECT_EQ(chip.channels[4].op[3].env_counter, 0x10000000);
+        EXPECT_EQ(chip.channels[4].op[3].eg_state, FM_EG_SUSTAIN);
+        EXPECT_EQ(chip.channels[4].op[3].att, 0);
     }
 }
 
@@ -177,33 +179,121 @@ TEST(FmSynth, DacReplacesChannel6AsASignedLevel) {
     EXPECT_EQ(s.right[100] + 128, s.left[100]);
 }
 
-TEST(FmSynth, FrequencyNumberZeroStepsByTheDetune) {
-    fm_chip& chip = fm_fresh_chip();
-    fm_reg(0x30, 0x51);   // detune row 5, multiple 1
-    fm_reg(0xA4, 0x08);   // block 1, fn 0: key code 4
-    fm_reg(0xA0, 0x00);
-    fm_run_single(1);
-    EXPECT_EQ(chip.channels[0].op[0].step, -8 * 2);   // detune 1 at key code 4, negated, times 2
-    EXPECT_EQ(chip.channels[0].op[0].step, chip.fm_detune_table[5][4] * fm_multiple_table[1]);
+// The phase step: (F-number << block) >> 1, detuned by the key code's
+// amount (wrapping at 17 bits), times the multiple (0: one half), in a
+// 20-bit counter.
+TEST(FmSynth, PhaseStepFromFrequencyDetuneAndMultiple) {
+    struct step_case {
+        int fnum, block, dt, mul;
+        uint32_t step;   // 20-bit units per sample
+    };
+    const step_case cases[] = {
+        {1083, 4, 0, 1, 8664},         {1083, 4, 0, 0, 4332},     {1083, 4, 0, 15, 129960},
+        {1083, 4, 3, 1, 8664 + 9},     {1083, 4, 7, 1, 8664 - 9}, {1083, 4, 4, 1, 8664},
+        {1083, 0, 0, 1, 541},          {2047, 7, 0, 1, 131008},   {2047, 7, 0, 15, (131008 * 15) & 0xFFFFF},
+        {0, 1, 1, 1, 1},               {0, 1, 5, 1, 0x1FFFF},     {0, 1, 5, 0, 0xFFFF},
+    };
+    for (const step_case& c : cases) {
+        fm_chip& chip = fm_fresh_chip();
+        fm_reg(0x30, (c.dt << 4) | c.mul);
+        fm_reg(0xA4, (c.block << 3) | (c.fnum >> 8));
+        fm_reg(0xA0, c.fnum & 0xFF);
+        fm_run_single(1);
+        EXPECT_EQ(chip.channels[0].op[0].inc, c.step << 12)
+            << c.fnum << " block " << c.block << " DT " << c.dt << " MUL " << c.mul;
+    }
 }
 
 TEST(FmSynth, RegisterChangesApplyAtTheNextCall) {
     fm_chip& chip = fm_fresh_chip();
     fm_single_operator_voice(0, 4, 1083, 0xC0);
     fm_run_single(1);
-    int32_t step = chip.channels[0].op[3].step;
+    const uint32_t step = chip.channels[0].op[3].inc;
     fm_reg(0xA0, 0x00);
-    EXPECT_EQ(chip.channels[0].op[0].step, -1);
-    EXPECT_EQ(chip.channels[0].op[3].step, step);
+    EXPECT_EQ(chip.channels[0].dirty, 1);
+    EXPECT_EQ(chip.channels[0].op[3].inc, step);
     fm_run_single(1);
-    EXPECT_NE(chip.channels[0].op[3].step, step);
-    EXPECT_NE(chip.channels[0].op[0].step, -1);
+    EXPECT_NE(chip.channels[0].op[3].inc, step);
+    EXPECT_EQ(chip.channels[0].dirty, 0);
+}
+
+// A sine at total levels 0-64: 0.75 dB down a step (read on the operator's
+// own 14-bit output, whose rounding limits the quietest).
+TEST(FmSynth, OperatorLevelFallsThreeQuartersOfADbPerTotalLevelStep) {
+    auto peak_out = [](int tl) {
+        fm_chip& chip = fm_fresh_chip();
+        fm_single_operator_voice(0, 4, 1083, 0xC0);
+        fm_reg(0x4C, tl);
+        fm_key(0, 0x8);
+        fm_run_single(10);
+        int p = 0;
+        for (int i = 0; i < 200; ++i) {
+            fm_run_single(1);
+            p = std::max(p, std::abs(chip.channels[0].op[3].out));
+        }
+        return p;
+    };
+    const double full = peak_out(0);
+    EXPECT_GT(full, 8100);
+    for (int tl = 8; tl <= 64; tl += 8) {
+        const double p = peak_out(tl);
+        const double db = 20 * std::log10(p / full);
+        const double rounding = 20 * std::log10(1 + 1.5 / p);
+        EXPECT_NEAR(db, -0.7526 * tl, rounding + 0.05) << "TL " << tl;
+    }
+    EXPECT_EQ(peak_out(127), 0);
+}
+
+// The first model's DAC: a non-negative level is heard 4 steps higher, a
+// negative one 3 lower (as if the sign were held apart), and a channel
+// panned off still leaves its sign's 4 steps on that side.
+TEST(FmSynth, TheLadderMovesQuietLevelsAwayFromZero) {
+    struct ladder_case {
+        bool ladder;
+        int dac;            // register 0x2A: a quiet square between this and 0x80
+        int heard_low, heard_high;   // the square's two levels on the left (panned there)
+        int off_low, off_high;       // and on the right (panned off)
+    };
+    for (ladder_case c : {ladder_case{false, 0x7F, -2, 0, 0, 0}, {true, 0x7F, -5, 4, -4, 4},
+                          {false, 0x81, 0, 2, 0, 0}, {true, 0x81, 4, 6, 4, 4},
+                          {true, 0x7E, -7, 4, -4, 4}}) {
+        fm_fresh_chip(c.ladder);
+        fm_reg(0x1B6, 0x80);   // channel 6 left only
+        fm_reg(0x2B, 0x80);
+        std::vector<int16_t> left, right;
+        for (int half = 0; half < 8; ++half) {
+            fm_reg(0x2A, half & 1 ? c.dac : 0x80);
+            auto s = fm_render(50);
+            left.insert(left.end(), s.left.begin(), s.left.end());
+            right.insert(right.end(), s.right.begin(), s.right.end());
+        }
+        // Five channels at rest beside the DAC: each leaves the ladder's +4 on both sides.
+        const int rest = c.ladder ? 5 * kFmLadderStep : 0;
+        const auto [lo, hi] = std::minmax_element(left.begin(), left.end());
+        EXPECT_EQ(*lo - rest, c.heard_low) << c.ladder << " " << c.dac;
+        EXPECT_EQ(*hi - rest, c.heard_high) << c.ladder << " " << c.dac;
+        const auto [rlo, rhi] = std::minmax_element(right.begin(), right.end());
+        EXPECT_EQ(*rlo - rest, c.off_low) << c.ladder << " " << c.dac;
+        EXPECT_EQ(*rhi - rest, c.off_high) << c.ladder << " " << c.dac;
+    }
+    // A quiet FM note (TL 56, about 42 dB down): the ladder makes it louder.
+    auto quiet = [](bool ladder) {
+        fm_fresh_chip(ladder);
+        fm_single_operator_voice(0, 4, 1083, 0xC0);
+        fm_reg(0x4C, 56);
+        fm_key(0, 0x8);
+        auto s = fm_render(2000);
+        const auto [lo, hi] = std::minmax_element(s.left.begin() + 100, s.left.end());
+        return *hi - *lo;
+    };
+    EXPECT_EQ(quiet(true), quiet(false) + 2 * kFmLadderStep - 1);
 }
 }  // namespace
 
 namespace {
-// One call of n samples sounds the same as n calls of one sample, CSM keying
-// of channel 3 by timer A included (timer B alone counts whole calls).
+// One call of n samples sounds the same as n calls of one sample: the
+// envelope ticks, SSG restarts, the LFO's steps and CSM keying of channel 3
+// by timer A included (timer B alone counts whole calls).
 TEST(FmSynth, CallSizeDoesNotChangeTheSound) {
     auto setup = [] {
         fm_fresh_chip();
@@ -213,6 +303,13 @@ TEST(FmSynth, CallSizeDoesNotChangeTheSound) {
             for (int slot = 0; slot < 3; ++slot) fm_reg((c < 3 ? 0 : 0x100) + 0x40 + c % 3 + 4 * slot, 0x20);
             if (c != 2) fm_key(c, 0xF);
         }
+        fm_reg(0x90, 0x0A);    // SSG alternating on channel 1's operator 1
+        fm_reg(0x60, 0x1A);
+        fm_reg(0x94, 0x08);    // and repeating on channel 2's
+        fm_reg(0x61, 0x1C);
+        fm_reg(0x1B4, 0xF7);   // channel 4: full vibrato and tremolo
+        fm_reg(0x160, 0x80);
+        fm_reg(0x22, 0x0E);    // LFO rate 6: a step every 8 samples
         fm_reg(0x25, 0x00);
         fm_reg(0x24, 0xF0);   // timer A value 960: an overflow every 27 samples
         fm_reg(0x27, 0x85);   // CSM, flag A, load A

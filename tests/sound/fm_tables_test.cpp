@@ -1,7 +1,10 @@
-// The FM tables at their edges. Expected values were worked out from the
-// table formulas independently (in Python's double arithmetic).
+// The FM chip's tables at their edges and in their shape. Expected values
+// were worked out independently from the published formulas (in Python's
+// double arithmetic) and from the documented increment table.
 #include "fm_test_util.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <string>
 
 namespace {
 struct table_case {
@@ -10,88 +13,88 @@ struct table_case {
     int32_t expected;
 };
 
-int32_t look(const table_case& c, const fm_chip& chip) {
-    std::string t = c.table;
-    if (t == "level") return fm_level_table[c.index];
-    if (t == "sine") return fm_sine_table[c.index];
-    if (t == "curve") return fm_envelope_curve[c.index];
-    if (t == "attack") return chip.fm_attack_rates[c.index];
-    if (t == "decay") return chip.fm_decay_rates[c.index];
-    if (t == "fnum") return chip.fm_fnum_table[c.index];
-    if (t.rfind("detune", 0) == 0) return chip.fm_detune_table[t[6] - '0'][c.index];
+int32_t look(const table_case& c) {
+    const std::string t = c.table;
+    if (t == "log_sine") return fm::log_sine[c.index];
+    if (t == "exponent") return fm::exponent[c.index];
+    if (t == "wave") return fm::wave[c.index];
+    if (t == "level") return fm::level[c.index];
     ADD_FAILURE() << "unknown table " << t;
     return 0;
 }
 
 const table_case kCases[] = {
-    {"level", 0, 67108863}, {"level", 1, 66928024}, {"level", 128, 47509436},
-    {"level", 2048, 267165}, {"level", 4094, 1069}, {"level", 4095, 0}, {"level", 8191, 0},
-    {"level", 8192, -67108863}, {"level", 8192 + 4094, -1069}, {"level", 12287, 0}, {"level", 16383, 0},
-    {"sine", 0, 4095}, {"sine", 1024, 4095}, {"sine", 1, 2144}, {"sine", 2, 1887}, {"sine", 256, 128},
-    {"sine", 511, 0}, {"sine", 512, 0}, {"sine", 513, 0}, {"sine", 1023, 2144},
-    {"sine", 1025, 8192 + 2144}, {"sine", 1536, 8192}, {"sine", 1792, 8192 + 128}, {"sine", 2047, 8192 + 2144},
-    {"curve", 0, 4088}, {"curve", 1, 4080}, {"curve", 2048, 15}, {"curve", 4094, 0}, {"curve", 4095, 0},
-    {"curve", 4096, 0}, {"curve", 8191, 4095}, {"curve", 8192, 4095}, {"curve", 12287, 0}, {"curve", 12288, 4095},
-    {"attack", 0, 0}, {"attack", 3, 0}, {"attack", 4, 1624}, {"attack", 5, 2030}, {"attack", 8, 3249},
-    {"attack", 20, 25993}, {"attack", 59, 23289900}, {"attack", 60, 26617029}, {"attack", 61, 26617029},
-    {"attack", 62, 0x0FFFFFFF}, {"attack", 63, 0x0FFFFFFF}, {"attack", 64, 0x0FFFFFFF}, {"attack", 93, 0x0FFFFFFF},
-    {"decay", 3, 0}, {"decay", 4, 117}, {"decay", 21, 2351}, {"decay", 59, 1685706}, {"decay", 62, 1926521},
-    {"decay", 63, 1926521}, {"decay", 93, 1926521},
-    {"fnum", 0, 0}, {"fnum", 1, 1236}, {"fnum", 1083, 1339400}, {"fnum", 2047, 2531627},
-    {"detune0", 0, 0}, {"detune0", 31, 0}, {"detune1", 3, 0}, {"detune1", 4, 19}, {"detune1", 31, 154},
-    {"detune2", 0, 19}, {"detune2", 31, 309}, {"detune3", 0, 38}, {"detune3", 31, 425},
-    {"detune4", 31, 0}, {"detune5", 4, -19}, {"detune6", 31, -309}, {"detune7", 31, -425},
+    // -log2(sin((i + 0.5) pi / 512)) * 256
+    {"log_sine", 0, 2137}, {"log_sine", 1, 1731}, {"log_sine", 2, 1543}, {"log_sine", 128, 127}, {"log_sine", 255, 0},
+    // (2^(i / 256) - 1) * 1024
+    {"exponent", 0, 0}, {"exponent", 1, 3}, {"exponent", 2, 6}, {"exponent", 128, 424}, {"exponent", 255, 1018},
+    // The whole wave: the quarter forwards, backwards, then negative.
+    {"wave", 0, 2137}, {"wave", 255, 0}, {"wave", 256, 0}, {"wave", 511, 2137},
+    {"wave", 512, 8192 + 2137}, {"wave", 767, 8192}, {"wave", 1023, 8192 + 2137},
+    // 14-bit output: (1018 + 1024) * 4 at full level, halved every 256.
+    {"level", 0, 8168}, {"level", 255, 4096}, {"level", 256, 4084}, {"level", 512, 2042},
+    {"level", 3327, 1}, {"level", 3328, 0}, {"level", 8191, 0},
+    {"level", 8192, -8168}, {"level", 8192 + 256, -4084}, {"level", 8192 + 3328, 0},
 };
 
 TEST(FmTables, EdgesMatchTheFormulas) {
-    // The formulas at a rate of 22050 (freq_base 9894), where they are not
-    // the identity they become at the chip's own rate.
-    fm_chip chip = fm_fresh_chip();
-    chip.rate = 22050;
-    fm::build_chip_tables(chip);
-    EXPECT_EQ(chip.freq_base, 9894);
-    for (const table_case& c : kCases) EXPECT_EQ(look(c, chip), c.expected) << c.table << "[" << c.index << "]";
-}
-
-TEST(FmTables, AtTheChipsOwnRateOneStepIsOneSample) {
-    const fm_chip& chip = fm_fresh_chip();
-    EXPECT_EQ(chip.freq_base, 4096);
-    EXPECT_EQ(chip.fm_fnum_table[1083], 1083 * 512);
-}
-
-TEST(FmTables, ZeroStretchesAndSignHalves) {
     fm_fresh_chip();
-    for (int i = 4095; i <= 8191; ++i) ASSERT_EQ(fm_level_table[i], 0) << i;
-    for (int i = 12287; i <= 16383; ++i) ASSERT_EQ(fm_level_table[i], 0) << i;
-    for (int i = 0; i <= 4094; ++i) ASSERT_EQ(fm_level_table[8192 + i], -fm_level_table[i]) << i;
-    for (int i = 1; i < 4095; ++i) ASSERT_LE(fm_level_table[i], fm_level_table[i - 1]) << i;
+    for (const table_case& c : kCases) EXPECT_EQ(look(c), c.expected) << c.table << "[" << c.index << "]";
 }
 
-TEST(FmTables, SineIsSymmetricAndEnvelopeSegmentsAreMonotonic) {
+TEST(FmTables, ShapesAndSymmetry) {
     fm_fresh_chip();
-    for (int s = 1; s < 512; ++s) {
-        ASSERT_EQ(fm_sine_table[s], fm_sine_table[1024 - s]);
-        ASSERT_EQ(fm_sine_table[1024 + s], 8192 + fm_sine_table[s]);
-        ASSERT_GE(fm_sine_table[s], fm_sine_table[s + 1]);
+    for (int i = 1; i < 256; ++i) {
+        ASSERT_LE(fm::log_sine[i], fm::log_sine[i - 1]) << i;
+        ASSERT_GT(fm::exponent[i], fm::exponent[i - 1]) << i;
     }
-    for (int k = 1; k < 4096; ++k) {
-        ASSERT_LE(fm_envelope_curve[k], fm_envelope_curve[k - 1]);
-        ASSERT_EQ(fm_envelope_curve[4096 + k], k);
-        ASSERT_EQ(fm_envelope_curve[8192 + k], 4095 - k);
+    for (int p = 0; p < 256; ++p) {
+        ASSERT_EQ(fm::wave[p], fm::wave[511 - p]) << p;
+        ASSERT_EQ(fm::wave[512 + p], fm::wave[p] + fm::kNegative) << p;
+    }
+    for (int e = 0; e < 8192; ++e) {
+        ASSERT_EQ(fm::level[fm::kNegative + e], -fm::level[e]) << e;
+        if (e > 0) {
+            ASSERT_LE(fm::level[e], fm::level[e - 1]) << e;
+        }
+    }
+    // 32 log steps (one total-level step) are 0.75 dB: 2^(-1/8).
+    for (int e = 0; e + 32 < 1024; e += 97)
+        EXPECT_NEAR(20 * std::log10(double(fm::level[e + 32]) / fm::level[e]), -0.7526, 0.02) << e;
+}
+
+// The documented increment table: rates 0-47 step every 2^(11 - rate/4)
+// ticks with these patterns; 48 and up every tick.
+TEST(FmTables, EnvelopeIncrementsAndShifts) {
+    struct row_case {
+        int rate;
+        const char* increments;
+        int shift;
+    };
+    const row_case rows[] = {
+        {0, "00000000", 11},  {1, "00000000", 11},  {2, "01010101", 11},  {3, "01010101", 11},
+        {4, "01010101", 10},  {5, "01011101", 10},  {6, "01110111", 10},  {7, "01111111", 10},
+        {20, "01010101", 6},  {23, "01111111", 6},  {44, "01010101", 0},  {47, "01111111", 0},
+        {48, "11111111", 0},  {49, "11121112", 0},  {50, "12121212", 0},  {51, "12221222", 0},
+        {52, "22222222", 0},  {53, "22242224", 0},  {55, "24442444", 0},  {56, "44444444", 0},
+        {57, "44484448", 0},  {59, "48884888", 0},  {60, "88888888", 0},  {63, "88888888", 0},
+    };
+    for (const row_case& r : rows) {
+        std::string got;
+        for (int k = 0; k < 8; ++k) got += static_cast<char>('0' + fm::kEgRates.increment[r.rate][k]);
+        EXPECT_EQ(got, r.increments) << "rate " << r.rate;
+        EXPECT_EQ(fm::kEgRates.shift[r.rate], r.shift) << "rate " << r.rate;
     }
 }
 
-TEST(FmTables, ConstantTables) {
-    EXPECT_EQ(fm_multiple_table[0], 1);
-    EXPECT_EQ(fm_multiple_table[1], 2);
-    EXPECT_EQ(fm_multiple_table[15], 30);
-    for (int n = 0; n < 15; ++n) EXPECT_EQ(fm_sustain_table[n], 0x10000000 + n * 0x800000) << n;
-    EXPECT_EQ(fm_sustain_table[15], 0x1F800000);
-    EXPECT_EQ(fm_keycode_table[6], 0);
-    EXPECT_EQ(fm_keycode_table[7], 1);
-    EXPECT_EQ(fm_keycode_table[8], 2);
-    EXPECT_EQ(fm_keycode_table[9], 3);
-    EXPECT_EQ(fm_keycode_table[15], 3);
+// Key code = block * 4 + bit 10 * 2 + (b10 & (b9 | b8 | b7) | !b10 & b9 & b8 & b7).
+TEST(FmTables, KeyCodeFromBlockAndFrequencyNumber) {
+    struct kc_case {
+        int block, fnum, kc;
+    };
+    for (kc_case c : {kc_case{0, 0, 0}, {0, 0x380, 1}, {0, 0x37F, 0}, {0, 0x400, 2}, {0, 0x480, 3}, {0, 0x47F, 2},
+                      {4, 1083, 18}, {7, 0x7FF, 31}, {3, 0x300, 12}})
+        EXPECT_EQ(fm::key_code(c.block << 11 | c.fnum), c.kc) << c.block << " " << c.fnum;
 }
 
 TEST(FmInit, SecondInitFailsAndChipsStay) {

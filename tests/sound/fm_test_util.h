@@ -8,9 +8,12 @@
 // The chip's own rate: 7,670,442 Hz / 144.
 inline constexpr int kFmRate = 7670442 / 144;
 
-inline fm_chip& fm_fresh_chip() {
+// Chip 0 reset, with the plain DAC unless ladder (the exact 9-bit levels
+// are easier to read without the ladder's steps).
+inline fm_chip& fm_fresh_chip(bool ladder = false) {
     if (ym2612_chip_count() == 0) ym2612_init(3, 7670442, 7670442 / 144);
     sound_stop();   // driven directly, not by the machine's clock
+    ym2612_set_ladder(ladder);
     ym2612_reset(0);
     return *ym2612_chip(0);
 }

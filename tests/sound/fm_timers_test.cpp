@@ -115,30 +115,38 @@ TEST(FmTimers, IrqFlagFollowsTheMask) {
     EXPECT_EQ(chip.irq, 0);
 }
 
-TEST(FmCsm, TimerAOverflowKeysChannel3) {
+TEST(FmCsm, TimerAOverflowKeysChannel3ForOneSample) {
     fm_chip& chip = fm_fresh_chip();
     fm_single_operator_voice(2, 4, 1083, 0xC0);
     fm_reg(0x24, 0xFF);
     fm_reg(0x25, 0x00);   // A = 1020: an overflow every four samples
     fm_reg(0x27, 0x81);   // CSM, load A; the flag itself stays off
-    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.env_state, FM_ENV_OFF);
+    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.key, 0);
     fm_run_single(4);
     for (const auto& op : chip.channels[2].op) {
-        EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
+        EXPECT_EQ(op.key, FM_KEY_CSM);
+        EXPECT_EQ(op.eg_state, FM_EG_ATTACK);
         EXPECT_EQ(op.phase, 0u);
-        EXPECT_EQ(op.level, op.tl);
+        EXPECT_EQ(op.att, 0);   // attack 31: full level at once
     }
     EXPECT_EQ(ym2612_read(0, 0), 0);
-    // Key-on writes for channel 3 are ignored in CSM mode; other channels work.
-    fm_key(2, 0x0);
-    fm_key(1, 0xF);
-    for (const auto& op : chip.channels[2].op) EXPECT_NE(op.env_state, FM_ENV_RELEASE);
-    for (const auto& op : chip.channels[1].op) EXPECT_EQ(op.env_state, FM_ENV_ATTACK);
-    // The operators run on; the next overflow restarts their phase.
-    fm_run_single(3);
-    EXPECT_NE(chip.channels[2].op[3].phase, 0u);
+    // One sample later the CSM key is let go: the release starts.
     fm_run_single(1);
-    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.phase, 0u);
+    for (const auto& op : chip.channels[2].op) {
+        EXPECT_EQ(op.key, 0);
+        EXPECT_EQ(op.eg_state, FM_EG_RELEASE);
+    }
+    // A key-on written for channel 3 holds it through the CSM key's release.
+    fm_key(2, 0xF);
+    fm_run_single(3);   // the next overflow
+    for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.key, FM_KEY_REGISTER | FM_KEY_CSM);
+    fm_run_single(1);
+    for (const auto& op : chip.channels[2].op) {
+        EXPECT_EQ(op.key, FM_KEY_REGISTER);
+        EXPECT_NE(op.eg_state, FM_EG_RELEASE);
+    }
+    // Other channels are not keyed by the timer.
+    for (const auto& op : chip.channels[1].op) EXPECT_EQ(op.key, 0);
 }
 
 TEST(FmCsm, SeparateFrequenciesFollowTheExtraRegisters) {
@@ -151,10 +159,13 @@ TEST(FmCsm, SeparateFrequenciesFollowTheExtraRegisters) {
     fm_reg(0x32, 0x01);   // mark channel 3 again under the new mode
     fm_run_single(1);
     const auto& ch = chip.channels[2];
-    const int mul = fm_multiple_table[1];
-    EXPECT_EQ(ch.op[0].step, (chip.fm_fnum_table[0x100] >> 3) * mul);
-    EXPECT_EQ(ch.op[2].step, (chip.fm_fnum_table[0x200] >> 3) * mul);
-    EXPECT_EQ(ch.op[1].step, (chip.fm_fnum_table[0x300] >> 3) * mul);
-    EXPECT_EQ(ch.op[3].step, (chip.fm_fnum_table[1083] >> 3) * mul);
+    // (F-number << block) >> 1 at block 4, multiple 1, in bits 31-12.
+    EXPECT_EQ(ch.op[0].inc, (0x100u << 3) << 12);
+    EXPECT_EQ(ch.op[2].inc, (0x200u << 3) << 12);
+    EXPECT_EQ(ch.op[1].inc, (0x300u << 3) << 12);
+    EXPECT_EQ(ch.op[3].inc, (1083u << 3) << 12);
+    // Their key codes scale each operator's rates.
+    EXPECT_EQ(ch.op[0].kc, 16);
+    EXPECT_EQ(ch.op[3].kc, 18);
 }
 }  // namespace

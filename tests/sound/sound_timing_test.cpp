@@ -19,8 +19,13 @@
 namespace {
 class SoundTiming : public ::testing::Test {
 protected:
-    void SetUp() override { start(0); }
+    // The plain DAC: the levels below are the written ones themselves.
+    void SetUp() override {
+        ym2612_set_ladder(false);
+        start(0);
+    }
     void TearDown() override {
+        ym2612_set_ladder(true);
         sound_stop();
         machine.model = console_model{};
         frame_timing_reset();
