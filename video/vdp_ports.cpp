@@ -45,6 +45,9 @@ void vdp_reset() {
     V.hint_pending = 0;
     V.odd_frame = 0;
     V.ctrl_pending = 0;
+    V.address_high = 0;
+    std::memset(V.fifo_data, 0, sizeof V.fifo_data);
+    V.fifo_next = 0;
     for (int32_t& done : V.fifo_done) done = -1;
     V.port_free = V.dma_end = -1;
     V.hv_latch = 0;
@@ -321,9 +324,10 @@ uint32_t vdp_fetch_word(uint32_t address) {
     }
 }
 
+// The second word goes through the map: at 0xDFFFFE it is work RAM's.
 uint32_t vdp_fetch_long(uint32_t address) {
     uint32_t high = vdp_fetch_word(address);
-    return (high << 16) | vdp_fetch_word(address + 2);
+    return (high << 16) | mem68k_fetch_word(address + 2);
 }
 
 void vdp_store_byte(uint32_t address, uint32_t value) {
@@ -354,5 +358,5 @@ void vdp_store_word(uint32_t address, uint32_t value) {
 
 void vdp_store_long(uint32_t address, uint32_t value) {
     vdp_store_word(address, value >> 16);
-    vdp_store_word(address + 2, value & 0xFFFF);
+    mem68k_store_word(address + 2, value & 0xFFFF);
 }
