@@ -113,7 +113,7 @@ void vdp_write_ctrl(uint16_t w) {
         break;   // a fill runs on the next data-port write
     case VDP_CRAM_DMA: if ((V.vdp_regs[23] & 0xC0) != 0x80) vdp_dma_memory(VDP_DEST_CRAM); break;
     case VDP_VSRAM_DMA: if ((V.vdp_regs[23] & 0xC0) != 0x80) vdp_dma_memory(VDP_DEST_VSRAM); break;
-    case VDP_VRAM_COPY: vdp_dma_copy(); break;
+    case VDP_VRAM_COPY: if ((V.vdp_regs[23] & 0xC0) == 0xC0) vdp_dma_copy(); break;
     default:
         log_message(1, "%08X [VDP] type %d to address %X", pc(), static_cast<int>(V.type), V.address);
         break;
