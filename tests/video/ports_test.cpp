@@ -628,6 +628,7 @@ TEST_F(VdpTest, ByteFillDoublesTheByte) {
 TEST_F(VdpTest, CopyStepsTheSourceByTheIncrement) {
     for (int i = 0; i < 16; ++i) vdp_state.vram[0x500 + i] = static_cast<uint8_t>(0x40 + i);
     reg(1, 0x14);
+    reg(23, 0xC0);   // copy mode
     reg(15, 2);
     reg(19, 4);
     reg(20, 0);
@@ -643,9 +644,30 @@ TEST_F(VdpTest, CopyStepsTheSourceByTheIncrement) {
     EXPECT_EQ(count_log(1, "VRAM copy is untested"), 1);
 }
 
+TEST_F(VdpTest, CopyNeedsCopyMode) {
+    for (const uint8_t mode : {0x00, 0x40, 0x80}) {
+        vdp_state.vram[0x10] = 0x5A;
+        vdp_state.vram[0x20] = 0;
+        reg(1, 0x14);
+        reg(15, 1);
+        reg(19, 1);
+        reg(20, 0);
+        reg(21, 0x10);
+        reg(22, 0);
+        reg(23, mode);
+        command(VDP_VRAM_COPY, 0x20);
+        EXPECT_EQ(vdp_state.vram[0x20], 0) << int(mode);
+    }
+    reg(19, 1);
+    reg(23, 0xC0);
+    command(VDP_VRAM_COPY, 0x20);
+    EXPECT_EQ(vdp_state.vram[0x20], 0x5A);
+}
+
 TEST_F(VdpTest, CopyStopsAtTheEndOfVram) {
     vdp_state.vram[0xFFFE] = 0x77;
     reg(1, 0x14);
+    reg(23, 0xC0);   // copy mode
     reg(15, 0x80);
     reg(19, 0xFF);
     reg(20, 0xFF);
