@@ -82,4 +82,28 @@ cmp -s at600.png again.png || fail "the same input after rewinding does not brin
 cmp -s at541.state oldest.state || fail "a history of one second does not stop at its oldest frame"
 "$run" --frames 700 --rewind no --keys short.keys --save-state off.state "$cart" >/dev/null 2>&1 || fail "--rewind no"
 cmp -s off.state oldest.state && fail "with --rewind no, Backspace still rewinds"
+
+# Sound while rewinding (the built-in demo plays music): frames 600-900
+# rewinding play frames 300-600 backwards, and neither end of the rewind
+# jumps further than the music itself does.
+printf '600 backspace down\n900 backspace up\n' > sound.keys
+"$run" --frames 1000 --keys sound.keys --wav rewind.wav >/dev/null 2>&1 || fail "rewind with --wav"
+python3 - rewind.wav <<'PY' || fail "the sound while rewinding"
+import math, struct, sys, wave
+w = wave.open(sys.argv[1]); rate = w.getframerate(); raw = w.readframes(w.getnframes())
+left = [struct.unpack_from('<h', raw, 4 * i)[0] for i in range(len(raw) // 4)]
+fps = 53693175 / (3420 * 262)
+at = lambda frame: int(round(frame * rate / fps))
+forward, back = left[at(300):at(600)], left[at(600):at(900)]
+n = min(len(forward), len(back))
+x, y = forward[::-1][:n], back[:n]
+mx, my = sum(x) / n, sum(y) / n
+r = sum((p - mx) * (q - my) for p, q in zip(x, y)) / math.sqrt(
+    sum((p - mx) ** 2 for p in x) * sum((q - my) ** 2 for q in y))
+jumps = sorted(abs(left[i + 1] - left[i]) for i in range(len(left) - 1))
+usual = jumps[int(len(jumps) * 0.999)]
+ends = [max(abs(left[i + 1] - left[i]) for i in range(at(f) - 800, at(f) + 800)) for f in (600, 900)]
+print(f"rewinding sound against the forward sound backwards: r={r:.3f}; jumps at the ends {ends}, music's {usual}")
+sys.exit(0 if r > 0.9 and max(ends) <= usual else 1)
+PY
 echo "ok"
