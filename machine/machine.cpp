@@ -90,6 +90,7 @@ machine_frame machine_run_frame() {
     scheduler_run_frame();
     machine_frame out{};
     out.picture = frame_buffer;
+    out.cram = vdp_state.cram;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
     // The whole-frame renderer fills 240 rows with V30 set, else 224; line by
     // line the frame has its visible lines, twice over in double resolution.
@@ -108,7 +109,11 @@ machine_frame machine_run_frame() {
 }
 
 void machine_state_loaded() {
-    cpuz80_wire();
     cpu68k_flush_blocks();
+    machine_state_restored();
+}
+
+void machine_state_restored() {
+    cpuz80_wire();
     for (uint8_t& dirty : vdp_state.cram_dirty) dirty = 1;
 }
