@@ -5,8 +5,9 @@
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
 //               [--sram-dir DIR] [--run-ahead N] [--rewind yes|no] [--rewind-seconds S]
 //               [--rewind-memory MB] [--rewind-figures] [IMAGE]
-// The settings are the built-in defaults (no settings file is read); the
-// machine options are velmora's.
+// The settings are the built-in defaults (no settings file is read) except
+// the rewind history, off unless --rewind yes; the machine options are
+// velmora's.
 // --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
 // stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
 // separate wave-out device's 8-bit stream (with --psg-output wave).
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
     const char* dump_dir = nullptr;          // memories and registers at the end
     bool rewind_figures_wanted = false;
+    // The history costs time every frame: runs for measurement keep it off
+    // unless asked.
+    settings.rewind = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         long long n = 0;
@@ -144,16 +148,6 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a[2] == 'f' ? settings.fm_ladder : settings.rewind) = v[0] == 'y';
-            ++i;
-            continue;
-        }
-        if (std::strcmp(a, "--fm-ladder") == 0) {
-            const char* v = i + 1 < argc ? argv[i + 1] : "";
-            if (std::strcmp(v, "yes") != 0 && std::strcmp(v, "no") != 0) {
-                std::fprintf(stderr, "velmora-run: --fm-ladder needs yes or no\n");
-                return 2;
-            }
-            settings.fm_ladder = v[0] == 'y';
             ++i;
             continue;
         }

@@ -123,6 +123,9 @@ TEST_F(Rewind, BatteryRamIsNotTakenBack) {
 }
 
 TEST_F(Rewind, TenMinutesOfFramesStayWithinTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the ten-minute soak runs in the release build (36,000 frames are too slow under the sanitizers)";
+#endif
     constexpr int kMinutes = 10;
     constexpr size_t kMemory = size_t{8} << 20;   // the least the settings allow: the ring goes round many times
     ASSERT_TRUE(rewind_start(600 * 60, kMemory));

@@ -66,9 +66,9 @@ input 0 0 > forward.keys
 "$run" --frames 300 --keys forward.keys --save-state at300.state "$cart" >/dev/null 2>err || fail "300 frames: $(cat err)"
 "$run" --frames 600 --keys forward.keys --save-state at600.state --screenshot at600.png "$cart" >/dev/null 2>&1 ||
   fail "600 frames"
-"$run" --frames 900 --keys rewind.keys --save-state back.state "$cart" >/dev/null 2>"err" || fail "rewind: $(cat err)"
+"$run" --rewind yes --frames 900 --keys rewind.keys --save-state back.state "$cart" >/dev/null 2>"err" || fail "rewind: $(cat err)"
 cmp -s at300.state back.state || fail "600 frames rewound by 300 are not the machine after 300 frames"
-"$run" --frames 1200 --keys rewind.keys --save-state again.state --screenshot again.png "$cart" >/dev/null 2>&1 ||
+"$run" --rewind yes --frames 1200 --keys rewind.keys --save-state again.state --screenshot again.png "$cart" >/dev/null 2>&1 ||
   fail "forward again"
 cmp -s at600.state again.state || fail "the same input after rewinding does not bring back frame 600's machine"
 cmp -s at600.png again.png || fail "the same input after rewinding does not bring back frame 600's picture"
@@ -77,7 +77,7 @@ cmp -s at600.png again.png || fail "the same input after rewinding does not brin
 # passes back reach the machine after 541 frames and stay there.
 { input 0 0; echo "600 backspace down"; } > short.keys
 "$run" --frames 541 --keys forward.keys --save-state at541.state "$cart" >/dev/null 2>&1 || fail "541 frames"
-"$run" --frames 700 --rewind-seconds 1 --keys short.keys --save-state oldest.state "$cart" >/dev/null 2>"err" ||
+"$run" --rewind yes --frames 700 --rewind-seconds 1 --keys short.keys --save-state oldest.state "$cart" >/dev/null 2>"err" ||
   fail "short history: $(cat err)"
 cmp -s at541.state oldest.state || fail "a history of one second does not stop at its oldest frame"
 "$run" --frames 700 --rewind no --keys short.keys --save-state off.state "$cart" >/dev/null 2>&1 || fail "--rewind no"
@@ -87,7 +87,7 @@ cmp -s off.state oldest.state && fail "with --rewind no, Backspace still rewinds
 # rewinding play frames 300-600 backwards, and neither end of the rewind
 # jumps further than the music itself does.
 printf '600 backspace down\n900 backspace up\n' > sound.keys
-"$run" --frames 1000 --keys sound.keys --wav rewind.wav >/dev/null 2>&1 || fail "rewind with --wav"
+"$run" --rewind yes --frames 1000 --keys sound.keys --wav rewind.wav >/dev/null 2>&1 || fail "rewind with --wav"
 python3 - rewind.wav <<'PY' || fail "the sound while rewinding"
 import math, struct, sys, wave
 w = wave.open(sys.argv[1]); rate = w.getframerate(); raw = w.readframes(w.getnframes())
