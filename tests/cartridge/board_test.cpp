@@ -152,6 +152,24 @@ TEST_F(Board, MapperIsOnForLargeImagesAndTheSsfSystemOnly) {
     }
 }
 
+// Battery RAM on a mapped image: 0xA130F1 puts it over slot 4 whichever bank
+// the slot holds; switched out, the slot shows its bank.
+TEST_F(Board, RamOverASwitchedSlot) {
+    load(0x600000, {.ram_type = 0xF8, .ram_start = 0x200001, .ram_end = 0x203FFF});
+    ASSERT_TRUE(cartridge_board.mapper);
+    ASSERT_EQ(sram_layout.switched, 1);
+    mem68k_store_byte(0xA130F9, 9);
+    EXPECT_EQ(mem68k_fetch_byte(0x200001), image_byte(9 * kBank + 1));
+    mem68k_store_byte(0xA130F1, 1);
+    mem68k_store_byte(0x200001, 0x77);
+    EXPECT_EQ(mem68k_fetch_byte(0x200001), 0x77u);
+    EXPECT_EQ(mem68k_fetch_byte(0x204001), image_byte(9 * kBank + 0x4001));   // past the RAM: the bank
+    mem68k_store_byte(0xA130F9, 10);
+    EXPECT_EQ(mem68k_fetch_byte(0x200001), 0x77u);
+    mem68k_store_byte(0xA130F1, 0);
+    EXPECT_EQ(mem68k_fetch_byte(0x200001), image_byte(10 * kBank + 1));
+}
+
 // A transfer to VRAM reads the banks the slots hold, as the 68000 does.
 TEST_F(Board, DmaReadsTheSwitchedBank) {
     load(0x600000);
@@ -347,6 +365,14 @@ TEST_F(Board, HeaderDeclaredEepromIsSegasX24C01) {
     EXPECT_EQ(machine.cart.sram[5], 0x3C);
     // Addresses beside the lines read as before (nothing mapped there).
     EXPECT_EQ(mem68k_fetch_byte(0x200003), 0u);
+    // A word's low byte reaches the odd address's lines: a start condition.
+    mem68k_store_word(0x200000, 0x0003);
+    mem68k_store_word(0x200000, 0x0002);
+    EXPECT_EQ(machine.cart.eeprom.phase, EEPROM_DEVICE);
+    EXPECT_EQ(mem68k_fetch_word(0x200000) & 1, 0u);
+    mem68k_store_long(0x200000, 0x00030000);   // data up again with the clock high: a stop
+    EXPECT_EQ(machine.cart.eeprom.phase, EEPROM_IDLE);
+    EXPECT_EQ(mem68k_fetch_word(0x200000) & 1, 1u);
 }
 
 // ---- the table of known cartridges ----------------------------------------
