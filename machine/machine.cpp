@@ -5,7 +5,7 @@
 #include "machine/machine.h"
 #include "base/report.h"
 #include "cartridge/cartridge.h"
-#include "cartridge/sram.h"
+#include "cartridge/board.h"
 #include "io/io.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
@@ -54,7 +54,7 @@ bool machine_sound_init() {
 
 const char* machine_insert_cartridge(uint8_t* file, uint32_t size) {
     if (const char* failure = cartridge_load_bytes(file, size)) return failure;
-    sram_attach();
+    cartridge_board_attach();
     machine_reset();
     return nullptr;
 }
@@ -66,7 +66,7 @@ void machine_reset() {
     io_reset();
     cpuz80_reset();
     sound_reset();
-    sram_reset();
+    cartridge_board_reset();
     frame_timing.frame = 0;
 }
 

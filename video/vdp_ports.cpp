@@ -140,13 +140,13 @@ void vdp_dma_memory(vdp_dest dest) {
         }
         source = cpu68k_ram + off;
     } else {
-        if (src + 2 * len > cartridge_size) {
+        source = cartridge_dma_source(src, 2 * len);
+        if (source == nullptr) {
             log_message(1, "%08X [VDP] (%d) Block not within bounds (srcaddr=%08X, len=%d)", pc(), 0, src,
                         static_cast<int>(len));
             return;
         }
         if (len == 0) return;
-        source = cartridge_image + src;
     }
     uint32_t d = V.address;
     // The 68000 is held while the words go through the port's slots.
