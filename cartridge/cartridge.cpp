@@ -1,14 +1,22 @@
 // Cartridge image: raw and interleaved (512-byte header, 16 KB blocks of odd
-// bytes then even bytes) formats, and the image's ROM routines.
+// bytes then even bytes) formats, the image's ROM routines, and the bank
+// mapper of large images (0xA130F3-0xA130FF).
+//
+// Without the mapper the ROM row of the map reads the image straight; with
+// it, the row's pages get routines that look up the slot's bank. Only
+// mapped cartridges pay for the look-up.
 #include "cartridge/cartridge.h"
+#include "base/machine_state.h"
 #include "base/report.h"
 #include "m68000/cpu68k.h"
 #include "memory/access.h"
+#include "memory/mem68k.h"
 #include <cstdlib>
 #include <cstring>
 
 uint8_t* cartridge_image = nullptr;
 uint32_t cartridge_size = 0;
+bool cartridge_banked = false;
 
 namespace {
 using namespace mem68k_access;
@@ -40,6 +48,32 @@ uint8_t no_image[kPadding];
 
 template <int N> uint32_t rom_fetch(uint32_t a) {
     if (a < cartridge_size) return load_be<N>(cartridge_image + a);
+    return invalid_fetch<kRom, N>(a);
+}
+
+constexpr uint32_t kSlotBits = 19;                   // 512 KB slots
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kBankRegFirst = 0xA130F3;         // slot 1; slot k at 0xA130F1 + 2k
+constexpr uint32_t kRomPages = 0x400;
+
+// Where a cartridge address lies in the image under the bank registers.
+inline uint32_t banked(uint32_t a) {
+    return (machine.cart.bank[(a >> kSlotBits) & (kBankSlots - 1)] & kBankMask) << kSlotBits | (a & kSlotMask);
+}
+
+uint8_t* banked_code(uint32_t a) {
+    const uint32_t p = banked(a);
+    if (p < cartridge_size) return cartridge_image + p;
+    log_message(1, "%08X [MEM] Invalid memory access to ROM 0x%X", cpu68k_pc(), a);
+    return cartridge_image_start();
+}
+
+template <int N> uint32_t banked_fetch(uint32_t a) {
+    // A long whose second word is in the next slot: two words, each from its bank.
+    if (N == 4 && (a & kSlotMask) > kSlotMask - 3)
+        return banked_fetch<2>(a) << 16 | mem68k_fetch_word(a + 2);
+    const uint32_t p = banked(a);
+    if (p < cartridge_size) return load_be<N>(cartridge_image + p);
     return invalid_fetch<kRom, N>(a);
 }
 }  // namespace
@@ -102,3 +136,41 @@ uint32_t cartridge_rom_fetch_long(uint32_t a) { return rom_fetch<4>(a); }
 void cartridge_rom_store_byte(uint32_t a, uint32_t) { invalid_store<kRom, 1>(a); }
 void cartridge_rom_store_word(uint32_t a, uint32_t) { invalid_store<kRom, 2>(a); }
 void cartridge_rom_store_long(uint32_t a, uint32_t) { invalid_store<kRom, 4>(a); }
+
+void cartridge_mapper_attach(bool on) {
+    // Pages a test has filled with its own memory since are left alone.
+    for (uint32_t page = 0; page < kRomPages; ++page) {
+        if (cartridge_banked && mem68k_map.code_ptr[page] == banked_code) {
+            mem68k_map.code_ptr[page] = cartridge_rom_code;
+            mem68k_map.fetch_byte[page] = cartridge_rom_fetch_byte;
+            mem68k_map.fetch_word[page] = cartridge_rom_fetch_word;
+            mem68k_map.fetch_long[page] = cartridge_rom_fetch_long;
+        }
+        if (on && mem68k_map.code_ptr[page] == cartridge_rom_code) {
+            mem68k_map.code_ptr[page] = banked_code;
+            mem68k_map.fetch_byte[page] = banked_fetch<1>;
+            mem68k_map.fetch_word[page] = banked_fetch<2>;
+            mem68k_map.fetch_long[page] = banked_fetch<4>;
+        }
+    }
+    cartridge_banked = on;
+    cartridge_mapper_reset();
+}
+
+void cartridge_mapper_reset() {
+    for (uint32_t slot = 0; slot < kBankSlots; ++slot) machine.cart.bank[slot] = static_cast<uint8_t>(slot);
+    if (cartridge_banked) cpu68k_forget_code(0, kRomPages << 12);
+}
+
+bool cartridge_bank_store(uint32_t a, uint32_t v) {
+    if (!cartridge_banked || a < kBankRegFirst || !(a & 1)) return false;
+    const uint32_t slot = (a - kBankRegFirst) / 2 + 1;
+    if (slot >= kBankSlots) return false;
+    const uint8_t bank = static_cast<uint8_t>(v & kBankMask);
+    if (machine.cart.bank[slot] == bank) return true;
+    machine.cart.bank[slot] = bank;
+    log_message(5, "%08X [CART] Slot %u (0x%06X) holds bank %u", cpu68k_pc(), slot, slot << kSlotBits, bank);
+    cpu68k_forget_code(slot << kSlotBits, (slot + 1) << kSlotBits);
+    return true;
+}
+

@@ -1,5 +1,6 @@
 // Battery RAM: the header's declaration, the handlers over its pages, and
-// the 0xA130F1 register (see sram.h).
+// the 0xA130F1 register (see sram.h); the page's bank registers are the
+// mapper's (cartridge.h).
 //
 // Pages the range covers get handlers that answer for the range and hand
 // every other address to the page's previous handler, so ROM and unmapped
@@ -136,10 +137,7 @@ sram_layout_t sram_parse_header(const uint8_t* image, uint32_t image_size, const
     if (why != nullptr) *why = reason;
     if (image == nullptr || image_size < 0x1BC || image[0x1B0] != 'R' || image[0x1B1] != 'A') return l;
     const uint8_t type = image[0x1B2];
-    if (image[0x1B3] == 0x40) {
-        if (why != nullptr) *why = "a serial EEPROM, which is not emulated";
-        return l;
-    }
+    if (image[0x1B3] == 0x40) return l;   // a serial EEPROM (eeprom.h), not RAM
     uint32_t start = be32(image + 0x1B4), end = be32(image + 0x1B8);
     if (start > end || start >= kCartridgeArea) {
         if (why != nullptr) *why = "a range outside the cartridge area";
@@ -170,14 +168,17 @@ sram_layout_t sram_parse_header(const uint8_t* image, uint32_t image_size, const
     return l;
 }
 
-void sram_attach() {
+void sram_detach() {
     uninstall();
-    const char* why = "";
-    sram_layout = sram_parse_header(cartridge_image, cartridge_size, &why);
+    sram_layout = sram_layout_t{};
+}
+
+void sram_attach(const sram_layout_t& layout) {
+    uninstall();
+    sram_layout = layout;
     std::memset(machine.cart.sram, 0, sizeof machine.cart.sram);
     machine.cart.sram_reg = 0;
-    if (why[0] != '\0') log_message(1, "[SRAM] The header declares %s", why);
-    if (sram_layout.size == 0) return;
+    if (sram_layout.size == 0 || sram_layout.lanes == SRAM_NONE) return;
     log_message(3, "[SRAM] %u bytes at 0x%06X-0x%06X%s", sram_layout.size, sram_layout.first, sram_layout.last,
                 sram_layout.switched ? ", switched by 0xA130F1" : "");
     install();
@@ -194,6 +195,7 @@ void sram_reg_store_byte(uint32_t a, uint32_t v) {
         machine.cart.sram_reg = static_cast<uint8_t>(v & 3);
         return;
     }
+    if (cartridge_bank_store(a, v)) return;
     invalid_store<kMem, 1>(a);
 }
 

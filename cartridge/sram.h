@@ -27,20 +27,26 @@ extern sram_layout_t sram_layout;
 // front end compares it between frames to know the RAM has new data).
 extern uint32_t sram_writes;
 
-// Reads the declaration of the image in cartridge_image and installs the
-// handlers over its pages (taking them off the previous image's pages
-// first). Clears the RAM and the register. Called by the image loader.
-void sram_attach();
+// Takes the layout (the header's, or the table of known cartridges') and
+// installs the handlers over its pages (taking them off the previous image's
+// pages first). Clears the RAM and the register. A layout on no lanes
+// (SRAM_NONE) with a size keeps bytes that another device of the board
+// (a serial EEPROM) reads and writes: saved like RAM, no handlers.
+void sram_attach(const sram_layout_t& layout);
+// Takes the handlers off; no RAM.
+void sram_detach();
 // Power-on and reset: the register goes back to 0; the RAM keeps its bytes.
 void sram_reset();
 
 // The layout as decoded from a 512-byte (or longer) header image; size 0
-// when the image declares no usable RAM. why (may be null) gets a reason
-// when a declaration is present but refused or cut ("" otherwise).
+// when the image declares no usable RAM (or a serial EEPROM: type 0x40).
+// why (may be null) gets a reason when a declaration is present but refused
+// or cut ("" otherwise).
 sram_layout_t sram_parse_header(const uint8_t* image, uint32_t image_size, const char** why);
 
 // The 0xA130F1-0xA130FF page (0xA13000-0xA13FFF) of the 68000 map: byte
-// writes to 0xA130F1 set the register; the rest is unmapped.
+// writes to 0xA130F1 set the register, those to the bank registers go to the
+// mapper of a cartridge that has one; the rest is unmapped.
 uint32_t sram_reg_fetch_byte(uint32_t address);
 uint32_t sram_reg_fetch_word(uint32_t address);
 uint32_t sram_reg_fetch_long(uint32_t address);

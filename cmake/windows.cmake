@@ -29,6 +29,18 @@ add_library(speexdsp_resampler STATIC ${VELMORA_SPEEXDSP_SOURCE}/libspeexdsp/res
 target_compile_definitions(speexdsp_resampler PRIVATE FLOATING_POINT EXPORT=)
 target_include_directories(speexdsp_resampler SYSTEM PUBLIC ${VELMORA_SPEEXDSP_SOURCE}/include ${SPEEX_GEN})
 
+# zstd (the rewind history): its library's C sources from Debian's source
+# package (scripts/build-windows fetches it), without the assembly decoder.
+set(VELMORA_ZSTD_SOURCE "" CACHE PATH "Unpacked zstd source tree (scripts/build-windows fetches it)")
+if(NOT EXISTS "${VELMORA_ZSTD_SOURCE}/lib/zstd.h")
+  message(FATAL_ERROR "zstd source not found at '${VELMORA_ZSTD_SOURCE}': build with scripts/build-windows")
+endif()
+file(GLOB ZSTD_SRCS ${VELMORA_ZSTD_SOURCE}/lib/common/*.c ${VELMORA_ZSTD_SOURCE}/lib/compress/*.c
+     ${VELMORA_ZSTD_SOURCE}/lib/decompress/*.c)
+add_library(zstd_static STATIC ${ZSTD_SRCS})
+target_compile_definitions(zstd_static PRIVATE ZSTD_DISABLE_ASM XXH_NAMESPACE=ZSTD_)
+target_include_directories(zstd_static SYSTEM PUBLIC ${VELMORA_ZSTD_SOURCE}/lib)
+
 # libzip (cartridges in zip archives): built from Debian's source package
 # with its own CMake by scripts/build-windows, against the MinGW zlib.
 set(VELMORA_WINDOWS_DEPS "" CACHE PATH "Prefix of the libraries scripts/build-windows cross-builds")
@@ -55,7 +67,8 @@ add_library(vel_frontend STATIC ${FRONTEND_SRCS} platform/win32/save_files_win32
 target_include_directories(vel_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/generated/inih)
 target_compile_definitions(vel_frontend PRIVATE ZIP_STATIC)
 target_compile_options(vel_frontend PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/platform/win32/posix_compat.h>")
-target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler libzip::zip ZLIB::ZLIB)
+target_link_libraries(vel_frontend PUBLIC vel_machine velmora_options speexdsp_resampler libzip::zip ZLIB::ZLIB
+                      zstd_static)
 include(tools/font.cmake)
 # The splash and icon bitmaps the front end has built in (as tools/resources.cmake
 # makes them; its menu icon and install rules are for Linux).

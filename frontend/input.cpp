@@ -14,6 +14,7 @@ constexpr int32_t pad_record::*kFields[PAD_BUTTON_COUNT] = {
 
 bool keyboard[2][PAD_BUTTON_COUNT];
 uint32_t controller[2];   // the last read of each pad's controller
+bool rewind_key[kKeysPerButton];   // by its place in the settings' list
 
 bool controller_holds(int pad, int button) {
     for (int b : settings.pads[pad].buttons[button])
@@ -27,6 +28,7 @@ void write_field(int pad, int button) {
 }  // namespace
 
 void input_reset() {
+    for (bool& k : rewind_key) k = false;
     for (int pad = 0; pad < 2; ++pad) {
         controller[pad] = 0;
         for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
@@ -46,7 +48,21 @@ bool input_key(int key, bool down) {
                 write_field(pad, b);
                 used = true;
             }
+    for (int i = 0; i < kKeysPerButton; ++i)
+        if (settings.rewind_keys[i] != PK_NONE && settings.rewind_keys[i] == key) {
+            rewind_key[i] = down;
+            used = true;
+        }
     return used;
+}
+
+bool input_rewind_held() {
+    for (int i = 0; i < kKeysPerButton; ++i) {
+        if (rewind_key[i]) return true;
+        const int b = settings.rewind_buttons[i];
+        if (b >= 0 && ((controller[0] | controller[1]) & (1u << b)) != 0) return true;
+    }
+    return false;
 }
 
 void input_sample() {

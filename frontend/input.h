@@ -7,8 +7,12 @@
 
 // Everything released (keyboard and controllers).
 void input_reset();
-// A key's down or up message; true when it drives some pad button.
+// A key's down or up message; true when it drives some pad button or is a
+// rewind key.
 bool input_key(int key, bool down);
+// A rewind key (settings) is held, or a rewind button on controller 1 or 2
+// (as input_sample last read them).
+bool input_rewind_held();
 // Before each frame: reads the controllers and writes every button of both
 // pads into the machine's pad records.
 void input_sample();

@@ -26,7 +26,8 @@ namespace {
 // Anything longer is not a settings file of ours.
 constexpr size_t kLargestFile = 1 << 20;
 
-enum entry_kind { E_BOOL, E_INT, E_REGION, E_ASPECT, E_PSG, E_PAD_TYPE, E_KEYS, E_BUTTONS };
+enum entry_kind { E_BOOL, E_INT, E_REGION, E_ASPECT, E_PSG, E_PAD_TYPE, E_KEYS, E_BUTTONS, E_REWIND_KEYS,
+                  E_REWIND_BUTTONS };
 
 struct entry {
     std::string section, name;
@@ -80,6 +81,9 @@ const std::vector<entry>& entries() {
         e = {"window", "splash", "yes", "show the splash picture for a second at start: yes or no", E_BOOL};
         e.flag = &velmora_settings::splash;
         add(e);
+        e = {"window", "run_ahead", "0", "frames the picture runs ahead of the game, hiding as many frames of its input lag; each costs a frame of emulation: 0-4", E_INT};
+        e.number = &velmora_settings::run_ahead, e.lo = 0, e.hi = 4;
+        add(e);
         e = {"window", "frame_skip", "0", "0 or 1 shows every frame, n every n-th (plus and minus change it): 0-60", E_INT};
         e.number = &velmora_settings::frame_skip, e.lo = 0, e.hi = 60;
         add(e);
@@ -93,6 +97,17 @@ const std::vector<entry>& entries() {
         e = {"audio", "fm_ladder", "yes", "the first consoles' FM chip, whose DAC steps make quiet notes louder and grittier (no: the later one's): yes or no", E_BOOL};
         e.flag = &velmora_settings::fm_ladder;
         add(e);
+        e = {"rewind", "enabled", "yes", "keep the last frames to run the game backwards through: yes or no", E_BOOL};
+        e.flag = &velmora_settings::rewind;
+        add(e);
+        e = {"rewind", "seconds", "60", "how far back the game can run, in seconds: 1-600", E_INT};
+        e.number = &velmora_settings::rewind_seconds, e.lo = 1, e.hi = 600;
+        add(e);
+        e = {"rewind", "memory", "64", "the most memory the history takes, in megabytes (when full, the oldest frames go): 8-1024", E_INT};
+        e.number = &velmora_settings::rewind_memory_mb, e.lo = 8, e.hi = 1024;
+        add(e);
+        add({"rewind", "key", "backspace", "keys that run the game backwards while held, up to four, named as the pads' keys below", E_REWIND_KEYS});
+        add({"rewind", "button", "lefttrigger", "controller buttons that do the same, named as the controllers' below", E_REWIND_BUTTONS});
         for (int pad = 0; pad < 2; ++pad) {
             const std::string keys = "pad" + std::to_string(pad + 1);
             e = {keys, "type", "3", pad == 0 ? "pad type: 3 or 6 buttons" : "pad type: 3 or 6 buttons, or none", E_PAD_TYPE};
@@ -191,6 +206,9 @@ bool apply(const entry& e, const char* value, velmora_settings* s) {
                            [](const std::string& w) { return key_by_name(w); });
     case E_BUTTONS:
         return parse_names(value, -1, s->pads[e.pad].buttons[e.button], controller_button_by_name);
+    case E_REWIND_KEYS:
+        return parse_names(value, PK_NONE, s->rewind_keys, [](const std::string& w) { return key_by_name(w); });
+    case E_REWIND_BUTTONS: return parse_names(value, -1, s->rewind_buttons, controller_button_by_name);
     }
     return false;
 }

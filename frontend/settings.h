@@ -38,6 +38,12 @@ struct velmora_settings {
     int audio_rate;           // 8000-192000
     int psg_output;           // PSG_TO_* (present/sound_out.h)
     bool fm_ladder;           // the first model's YM2612 DAC steps (else the later integrated chip's)
+    int run_ahead;            // 0-4: each shown frame is the machine that many frames further on
+    bool rewind;              // keep a history of the last frames to step back through
+    int rewind_seconds;       // 1-600: the history's depth
+    int rewind_memory_mb;     // 8-1024: the most memory it takes
+    int rewind_keys[kKeysPerButton];      // held, the game runs backwards (plat_key values)
+    int rewind_buttons[kKeysPerButton];   // the same on any controller (plat_pad_button values)
     pad_settings pads[2];
 };
 

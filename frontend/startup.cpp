@@ -4,6 +4,8 @@
 #include "frontend/input.h"
 #include "frontend/keys.h"
 #include "frontend/region.h"
+#include "frontend/rewind.h"
+#include "frontend/run_ahead.h"
 #include "frontend/saves.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
@@ -37,6 +39,7 @@ bool fatal_shown = false;
 // The splash stays up this long from its creation, start-up's own time included.
 constexpr uint32_t kSplashMillis = 1000;
 constexpr const char* kPausedText = "Paused";
+constexpr const char* kRewindText = "Rewinding";
 
 // Leaves the loop on quit; returns false then.
 bool handle_one_message() {
@@ -94,6 +97,50 @@ bool follow_speed_keys() {
     return paused;
 }
 
+// The history, as the settings size it (a second is 60 frames, the faster
+// console's rate).
+void start_history() {
+    if (!settings.rewind) return;
+    const size_t memory = static_cast<size_t>(settings.rewind_memory_mb) << 20;
+    if (!rewind_start(settings.rewind_seconds * 60, memory))
+        std::fprintf(stderr, "velmora: no memory for the rewind history; rewind is off\n");
+}
+
+// The rewind key: the message while it is held; true while rewinding.
+bool was_rewinding = false, rewind_silent = false;
+
+bool follow_rewind_key() {
+    const bool back = rewind_on() && input_rewind_held();
+    if (back != was_rewinding) {
+        if (back) {
+            osd_show(kRewindText);
+        } else {
+            if (const char* m = osd_current(plat_millis()); m != nullptr && std::strcmp(m, kRewindText) == 0)
+                osd_hide();
+            // The sound stopped at the oldest frame: it comes back fading in.
+            if (rewind_silent) sound_out_fade_in();
+            rewind_silent = false;
+        }
+        was_rewinding = back;
+    }
+    if (back && osd_current(plat_millis()) == nullptr) osd_show(kRewindText);
+    return back;
+}
+
+// One frame back, shown with the frame that follows it and that frame's
+// sound backwards. At the oldest frame the picture stays and the sound
+// fades out.
+machine_frame rewind_one_frame(const machine_frame& shown) {
+    if (rewind_silent) return shown;
+    const bool moved = rewind_step();
+    if (!moved && rewind_frames() == 0) return shown;
+    const machine_frame frame = run_ahead(1);
+    const bool oldest = rewind_frames() < 2;
+    sound_out_frame_backwards(frame, oldest);
+    rewind_silent = oldest;
+    return frame;
+}
+
 void main_loop(const run_options& options) {
     uint32_t frames = 0;
     uint32_t last_time = 0;
@@ -115,12 +162,20 @@ void main_loop(const run_options& options) {
             continue;
         }
         frames += 1;
-        const machine_frame frame = machine_run_frame();
+        machine_frame frame{};
+        if (follow_rewind_key()) {
+            frame = rewind_one_frame(last_frame);
+        } else {
+            frame = machine_run_frame();
+            // The real frame's sound, before frames run ahead replace it.
+            sound_out_frame(frame);
+            rewind_capture();
+            if (settings.run_ahead > 0 && !frame.failed) frame = run_ahead(settings.run_ahead);
+        }
         last_frame = frame;
         frames_run += 1;
         if (frame.failed) frontend_report_fatal();
-        if (present_frames) frame_end_present(frame);
-        sound_out_frame(frame);
+        if (present_frames && frame.picture != nullptr) frame_end_present(frame);
         saves_frame();
         uint32_t now = plat_millis();
         if (now - last_time > 1000) {
@@ -190,6 +245,7 @@ int velmora_main(const char* path, const run_options& options) {
     frame_skip = settings.frame_skip;
     paused = fast_forward = quit_key = reset_request = screenshot_request = false;
     was_paused = was_fast = false;
+    was_rewinding = rewind_silent = false;
     if (plat_init() != 0) {
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
         return 1;
@@ -233,7 +289,9 @@ int velmora_main(const char* path, const run_options& options) {
             if (shown < kSplashMillis) plat_sleep(kSplashMillis - shown);
         }
         splash_destroy();
+        start_history();
         main_loop(options);
+        rewind_stop();
         saves_stop();
         present_shutdown();
         plat_display_set_paced(true);

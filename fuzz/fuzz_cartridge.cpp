@@ -1,6 +1,7 @@
 // Fuzz target: the cartridge loader on arbitrary files (raw and interleaved
-// recognition, de-interleaving, the refusals), then one frame of whatever
-// was accepted.
+// recognition, de-interleaving, the refusals, and the header's board: the
+// bank mapper, battery RAM, a serial EEPROM, the table of known
+// cartridges), then one frame of whatever was accepted.
 #include "fuzz/harness.h"
 #include "cartridge/cartridge.h"
 #include "base/report.h"

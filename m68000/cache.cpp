@@ -109,9 +109,61 @@ const cpu68k_def* cpu68k_prepare(uint32_t address, cpu68k_insn* insn) {
     return def;
 }
 
+namespace {
+// Blocks taken out of the buckets while one of them may still be running:
+// freed when the next run starts.
+cpu68k_block* retired = nullptr;
+
+// Which 512 KB regions of the address space hold decoded code (bit per
+// region): forgetting a region without any costs nothing.
+constexpr uint32_t kRegionBits = 19;
+uint32_t code_regions = 0;
+
+uint32_t regions_of(uint32_t first, uint32_t last) {
+    const uint32_t lo = first >> kRegionBits, hi = last >> kRegionBits;
+    return static_cast<uint32_t>(((uint64_t{2} << hi) - 1) & ~((uint64_t{1} << lo) - 1));
+}
+
+void free_retired() {
+    while (retired) {
+        cpu68k_block* next = retired->next;
+        std::free(retired);
+        retired = next;
+    }
+    cursor = block_cursor{};
+}
+}  // namespace
+
+// A block is at most kMaxBlockInsns instructions of at most 10 bytes: one
+// that starts this far before the range may reach into it.
+void cpu68k_forget_code(uint32_t first, uint32_t end) {
+    constexpr uint32_t kLongestBlock = kMaxBlockInsns * 10;
+    if (end <= first || !(code_regions & regions_of(first, end - 1))) return;
+    const uint32_t from = first > kLongestBlock ? first - kLongestBlock : 0;
+    for (cpu68k_block*& head : cpu68k_buckets) {
+        for (cpu68k_block** link = &head; *link;) {
+            cpu68k_block* b = *link;
+            if (b->pc >= from && b->pc < end) {
+                *link = b->next;
+                b->next = retired;
+                retired = b;
+            } else {
+                link = &b->next;
+            }
+        }
+    }
+    // No block reaches the regions the range covers whole any more.
+    const uint32_t whole_first = (first + (1u << kRegionBits) - 1) >> kRegionBits, whole_end = end >> kRegionBits;
+    for (uint32_t r = whole_first; r < whole_end && r < 32; ++r) code_regions &= ~(1u << r);
+    // The running block's remaining instructions may come from the old bank:
+    // the run goes on from the next instruction's new bytes.
+    if (running_block && running_block->pc >= from && running_block->pc < end) cpu68k_request_cut();
+}
+
 void cpu68k_flush_blocks() {
     running_block = nullptr;
-    cursor = block_cursor{};
+    free_retired();
+    code_regions = 0;
     for (cpu68k_block*& head : cpu68k_buckets) {
         while (head) {
             cpu68k_block* next = head->next;
@@ -149,6 +201,7 @@ cpu68k_block* cpu68k_compile(uint32_t address) {
         if (!def || def->ends_block || b->count == kMaxBlockInsns) break;
     }
     b->insns[b->count] = cpu68k_insn{};
+    code_regions |= regions_of(b->pc, (cursor - 1) & 0xFFFFFF);
 
     // Backward pass: which flags each instruction must compute. Everything
     // is assumed observable after the block. A routine chosen at decode
@@ -249,6 +302,7 @@ void idle(uint32_t until) {
 bool cpu68k_running = false;
 
 void cpu68k_run(uint32_t until) {
+    if (retired) [[unlikely]] free_retired();
     cpu68k_live_regs.pc = cpu68k_regs_state.pc;
     cpu68k_live_regs.sr = cpu68k_regs_state.sr;
     cpu68k_live_regs.regs = cpu68k_regs_state.regs;

@@ -146,6 +146,10 @@ void cpu68k_set_ipl(uint32_t level);
 uint32_t cpu68k_now();
 // Whether an instruction is running (a device access from inside it).
 bool cpu68k_in_instruction();
+// Forgets the decoded code of 68000 addresses first to end-1 (whose bytes
+// changed under them: a cartridge bank switched); safe from inside a running
+// block, which ends after the current instruction when it lies there.
+void cpu68k_forget_code(uint32_t first, uint32_t end);
 // Ends the block after the current instruction (which is charged its full
 // time), so that what it changed is seen between blocks; does nothing when
 // the block is cut already.

@@ -5,7 +5,7 @@
 #include "machine/machine.h"
 #include "base/report.h"
 #include "cartridge/cartridge.h"
-#include "cartridge/sram.h"
+#include "cartridge/board.h"
 #include "io/io.h"
 #include "m68000/cpu68k.h"
 #include "m68000/cpu68k_internal.h"
@@ -54,7 +54,7 @@ bool machine_sound_init() {
 
 const char* machine_insert_cartridge(uint8_t* file, uint32_t size) {
     if (const char* failure = cartridge_load_bytes(file, size)) return failure;
-    sram_attach();
+    cartridge_board_attach();
     machine_reset();
     return nullptr;
 }
@@ -66,7 +66,7 @@ void machine_reset() {
     io_reset();
     cpuz80_reset();
     sound_reset();
-    sram_reset();
+    cartridge_board_reset();
     frame_timing.frame = 0;
 }
 
@@ -90,6 +90,7 @@ machine_frame machine_run_frame() {
     scheduler_run_frame();
     machine_frame out{};
     out.picture = frame_buffer;
+    out.cram = vdp_state.cram;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;
     // The whole-frame renderer fills 240 rows with V30 set, else 224; line by
     // line the frame has its visible lines, twice over in double resolution.
@@ -108,7 +109,11 @@ machine_frame machine_run_frame() {
 }
 
 void machine_state_loaded() {
-    cpuz80_wire();
     cpu68k_flush_blocks();
+    machine_state_restored();
+}
+
+void machine_state_restored() {
+    cpuz80_wire();
     for (uint8_t& dirty : vdp_state.cram_dirty) dirty = 1;
 }

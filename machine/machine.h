@@ -13,6 +13,7 @@ struct machine_frame {
     const uint8_t* picture;    // frame_buffer: rows of kFrameWidth colour indices
     int width;                 // 256 or 320
     int height;                // 224, 240, 448 or 480
+    const uint8_t* cram;       // the colours the picture's indices name (CRAM's 64 words as the frame ended)
     const int16_t* left;       // the frame's FM samples at the chip's rate (sound/sound.h)
     const int16_t* right;
     const int16_t* psg;        // the PSG's output over the same sample periods
@@ -57,3 +58,8 @@ machine_frame machine_run_frame();
 // whole (a loaded state, or another machine swapped in): the Z80 core's
 // wiring, an empty block cache, every colour to be converted again.
 void machine_state_loaded();
+// The same after this machine's own record from a moment ago is put back
+// (rewind, run-ahead), for the same cartridge: the 68000's blocks are kept,
+// as they are decoded from the cartridge image, which the record does not
+// hold, and they stay as valid as they were while the machine ran.
+void machine_state_restored();

@@ -123,6 +123,19 @@ const char* check_timing(const machine_state& m) {
     return nullptr;
 }
 
+// Addresses and offsets are reduced to the device's size where they are
+// used; these are the fields whose values steer the code.
+const char* check_cart(const cartridge_part& c) {
+    if (c.sram_reg > 3) return "cartridge RAM register";
+    if (c.bank[0] != 0) return "cartridge banks";
+    for (const uint8_t b : c.bank)
+        if (b > kBankMask) return "cartridge banks";
+    const eeprom_part& e = c.eeprom;
+    if (e.scl > 1 || e.sda > 1 || e.out > 1 || e.acked > 1) return "EEPROM lines";
+    if (e.phase >= EEPROM_PHASES || e.bits > 9 || e.address_bytes > 1) return "EEPROM transfer";
+    return nullptr;
+}
+
 const char* check_pads(const machine_state& m) {
     for (const pad_record& p : m.pads)
         for (const int32_t b : {p.up, p.down, p.left, p.right, p.a, p.b, p.c, p.start})
@@ -139,5 +152,6 @@ const char* machine_state_check(const machine_state& m) {
     if (const char* bad = check_psg(m.psg)) return bad;
     if (const char* bad = check_timing(m)) return bad;
     if (const char* bad = check_pads(m)) return bad;
+    if (const char* bad = check_cart(m.cart)) return bad;
     return nullptr;
 }

@@ -142,8 +142,27 @@ void present_shutdown() {
     surfaces = false;
 }
 
+namespace {
+// colour_table holds colours of another record than the machine's (a frame
+// run ahead): the next conversion from the machine's CRAM does them all.
+bool colours_foreign = false;
+
+void convert_foreign_palette(const uint8_t* cram) {
+    for (int i = 0; i < 64; ++i) {
+        uint32_t normal, highlight, shadow;
+        if (!colour_forms(display_bits, cram[2 * i], cram[2 * i + 1], &normal, &highlight, &shadow)) continue;
+        colour_table[i] = normal;
+        colour_table[64 + i] = highlight;
+        colour_table[128 + i] = shadow;
+    }
+    colours_foreign = true;
+}
+}  // namespace
+
 void convert_palette(int force) {
     vdp_state_t& v = vdp_state;
+    if (colours_foreign) force = 1;
+    colours_foreign = false;
     for (int i = 0; i < 64; ++i) {
         if (!force && !v.cram_dirty[i]) continue;
         v.cram_dirty[i] = 0;
@@ -184,9 +203,10 @@ void copy_rows(const uint8_t* fb, uint8_t* dst, int width, int height, Store sto
 }
 }  // namespace
 
-void copy_frame(const uint8_t* fb, int width, int height) {
+void copy_frame(const uint8_t* fb, int width, int height, const uint8_t* cram) {
     if (height > kBackHeight) height = kBackHeight;
-    convert_palette(0);
+    if (cram != nullptr && cram != vdp_state.cram) convert_foreign_palette(cram);
+    else convert_palette(0);
     uint8_t* dst = lock_back_surface();
     if (dst == nullptr) return;
     switch (display_bits) {
@@ -270,7 +290,7 @@ void RenderFrame(const machine_frame& frame) {
     if (display == nullptr || !surfaces) return;
     const int width = frame.width;
     const int height = frame.height < kBackHeight ? frame.height : kBackHeight;
-    copy_frame(frame.picture, width, height);
+    copy_frame(frame.picture, width, height, frame.cram);
     int out_w = 0, out_h = 0;
     if (main_window != nullptr) plat_window_size(main_window, &out_w, &out_h);
     const present_rect r = present_layout(present_current_shape(), out_w, out_h, width, height);
@@ -291,8 +311,9 @@ void frame_end_present(const machine_frame& frame) {
 
 void present_frame_pixels(const machine_frame& frame, std::vector<uint32_t>* pixels) {
     uint32_t table[256] = {};
+    const uint8_t* cram = frame.cram != nullptr ? frame.cram : vdp_state.cram;
     for (int i = 0; i < 64; ++i)
-        colour_forms(32, vdp_state.cram[2 * i], vdp_state.cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
+        colour_forms(32, cram[2 * i], cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
     const int height = frame.height < kFrameRows ? frame.height : kFrameRows;
     pixels->resize(static_cast<size_t>(frame.width) * height);
     for (int y = 0; y < height; ++y)

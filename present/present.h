@@ -49,8 +49,9 @@ present_shape present_current_shape();
 void present_repeat_last();
 
 void convert_palette(int force);
-// The frame's first `height` rows (at most kFrameRows) into the back surface.
-void copy_frame(const uint8_t* fb, int width, int height);
+// The frame's first `height` rows (at most kFrameRows) into the back surface,
+// in the colours of cram (null: the machine's own CRAM).
+void copy_frame(const uint8_t* fb, int width, int height, const uint8_t* cram = nullptr);
 void RenderFrame(const machine_frame& frame);
 uint8_t* lock_back_surface();
 void unlock_back_surface();

@@ -58,10 +58,12 @@ capture captures[2];
 high_pass fm_hp[2], psg_hp;
 bool psg_in_stream = true;
 bool splice_next = false;
+bool fade_in_next = false, fade_out_next = false;
 int out_rate = stream_default_rate;
 bool fast = false;
 
 float mix_in[2 * kSoundFrameCapacity];
+int16_t backwards[3][kSoundFrameCapacity];   // left, right, PSG
 float fm_in[2 * kSoundFrameCapacity];
 float psg_in[2 * kSoundFrameCapacity];
 float resampled[2 * kMaxOut];
@@ -108,13 +110,13 @@ void capture_chip(capture& c, double in_rate, const float* in, int n) {
 }
 
 // Fades n stereo frames in over their first `ramp` frames and out over their last.
-void fade_edges(int16_t* frames, int n, int ramp) {
+void fade_edges(int16_t* frames, int n, int ramp, bool in = true, bool out = true) {
     if (ramp > n / 2) ramp = n / 2;
     for (int i = 0; i < ramp; ++i) {
         const float g = static_cast<float>(i) / static_cast<float>(ramp);
         for (int c = 0; c < 2; ++c) {
-            frames[2 * i + c] = static_cast<int16_t>(frames[2 * i + c] * g);
-            frames[2 * (n - 1 - i) + c] = static_cast<int16_t>(frames[2 * (n - 1 - i) + c] * g);
+            if (in) frames[2 * i + c] = static_cast<int16_t>(frames[2 * i + c] * g);
+            if (out) frames[2 * (n - 1 - i) + c] = static_cast<int16_t>(frames[2 * (n - 1 - i) + c] * g);
         }
     }
 }
@@ -204,6 +206,8 @@ void sound_out_frame(const machine_frame& frame) {
     capture_chip(captures[SOUND_CAPTURE_PSG], rate, psg_in, n);
     if (wanted && prepare(stream_rs, rate, out_rate)) {
         const int made = resample(stream_rs, mix_in, n);
+        if (fade_in_next || fade_out_next) fade_edges(out16, made, out_rate / 1000, fade_in_next, fade_out_next);
+        fade_in_next = fade_out_next = false;
         if (!fast) {
             stream_write(out16, made);
         } else if (stream_queued() + made <= out_rate * sound_settings.latency_ms / 1000) {
@@ -212,6 +216,26 @@ void sound_out_frame(const machine_frame& frame) {
         }
     }
 }
+
+void sound_out_frame_backwards(const machine_frame& frame, bool fade_out) {
+    if (frame.left == nullptr || frame.samples <= 0) return;
+    const int n = frame.samples < kSoundFrameCapacity ? frame.samples : kSoundFrameCapacity;
+    for (int i = 0; i < n; ++i) {
+        backwards[0][i] = frame.left[n - 1 - i];
+        backwards[1][i] = frame.right[n - 1 - i];
+        backwards[2][i] = frame.psg[n - 1 - i];
+    }
+    machine_frame reversed = frame;
+    reversed.left = backwards[0];
+    reversed.right = backwards[1];
+    reversed.psg = backwards[2];
+    reversed.samples = n;
+    reversed.tone_change_count = 0;
+    fade_out_next = fade_out;
+    sound_out_frame(reversed);
+}
+
+void sound_out_fade_in() { fade_in_next = true; }
 
 void sound_out_set_fast(bool on) { fast = on; }
 void sound_out_splice() { splice_next = true; }

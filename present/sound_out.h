@@ -40,6 +40,14 @@ void sound_out_set_fast(bool fast);
 // it continues from the level last played instead of stepping to its own,
 // so the jump makes no click.
 void sound_out_splice();
+// Plays one frame's sound backwards (rewinding: frames come newest first, so
+// the sound runs backwards without a break). The separate tone output is
+// left as it is. fade_out: the frame's sound fades to silence at its end
+// (nothing follows it for a while).
+void sound_out_frame_backwards(const machine_frame& frame, bool fade_out);
+// The next frame's sound fades in over its first millisecond (it follows
+// silence).
+void sound_out_fade_in();
 // Stops the tone output and closes the stream.
 void sound_out_stop();
 

@@ -3,9 +3,11 @@
 //               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
-//               [--sram-dir DIR] [IMAGE]
-// The settings are the built-in defaults (no settings file is read); the
-// machine options are velmora's.
+//               [--sram-dir DIR] [--run-ahead N] [--rewind yes|no] [--rewind-seconds S]
+//               [--rewind-memory MB] [--rewind-figures] [IMAGE]
+// The settings are the built-in defaults (no settings file is read) except
+// the rewind history, off unless --rewind yes; the machine options are
+// velmora's.
 // --wav: the mixed stream; --fm-wav, --psg-wav: each chip alone; all 16-bit
 // stereo at the output rate (--rate, 48000 unless set). --tone-wav: the
 // separate wave-out device's 8-bit stream (with --psg-output wave).
@@ -14,9 +16,15 @@
 // --load-state: a state loaded before the first frame; --save-state: the
 // machine after the last frame; --sram-dir: the folder of the battery RAM's
 // NAME.srm (else the user's data folder).
+// --run-ahead, --rewind, --rewind-seconds, --rewind-memory: the settings
+// run_ahead and [rewind] enabled, seconds and memory; the key script's
+// backspace rewinds while held. --rewind-figures: prints the history's
+// figures at the end: "rewind: frames=... bytes=... limit=... captures=...
+// capture_us=... packed_per_frame=... mb_per_minute=...".
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
+#include "frontend/rewind.h"
 #include "frontend/saves.h"
 #include "frontend/settings.h"
 #include "base/report.h"
@@ -38,7 +46,9 @@ void usage() {
                  "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
                  "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
-                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [IMAGE]\n");
+                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--run-ahead N]\n"
+                 "                   [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures]\n"
+                 "                   [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -60,6 +70,10 @@ int main(int argc, char** argv) {
     key_script keys;
     const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
     const char* dump_dir = nullptr;          // memories and registers at the end
+    bool rewind_figures_wanted = false;
+    // The history costs time every frame: runs for measurement keep it off
+    // unless asked.
+    settings.rewind = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         long long n = 0;
@@ -102,13 +116,38 @@ int main(int argc, char** argv) {
             ++i;
             continue;
         }
-        if (std::strcmp(a, "--fm-ladder") == 0) {
+        if (std::strcmp(a, "--run-ahead") == 0 || std::strcmp(a, "--rewind-seconds") == 0 ||
+            std::strcmp(a, "--rewind-memory") == 0) {
+            struct bounded {
+                const char* name;
+                int* value;
+                long long lo, hi;
+            };
+            const bounded table[] = {{"--run-ahead", &settings.run_ahead, 0, 4},
+                                     {"--rewind-seconds", &settings.rewind_seconds, 1, 600},
+                                     {"--rewind-memory", &settings.rewind_memory_mb, 8, 1024}};
+            for (const bounded& b : table) {
+                if (std::strcmp(a, b.name) != 0) continue;
+                if (i + 1 >= argc || !parse_number(argv[i + 1], &n) || n < b.lo || n > b.hi) {
+                    std::fprintf(stderr, "velmora-run: %s needs a whole number from %lld to %lld\n", a, b.lo, b.hi);
+                    return 2;
+                }
+                *b.value = static_cast<int>(n);
+            }
+            ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--rewind-figures") == 0) {
+            rewind_figures_wanted = true;
+            continue;
+        }
+        if (std::strcmp(a, "--fm-ladder") == 0 || std::strcmp(a, "--rewind") == 0) {
             const char* v = i + 1 < argc ? argv[i + 1] : "";
             if (std::strcmp(v, "yes") != 0 && std::strcmp(v, "no") != 0) {
-                std::fprintf(stderr, "velmora-run: --fm-ladder needs yes or no\n");
+                std::fprintf(stderr, "velmora-run: %s needs yes or no\n", a);
                 return 2;
             }
-            settings.fm_ladder = v[0] == 'y';
+            (a[2] == 'f' ? settings.fm_ladder : settings.rewind) = v[0] == 'y';
             ++i;
             continue;
         }
@@ -207,6 +246,17 @@ int main(int argc, char** argv) {
             if (status == 0) status = 1;
         }
         sound_out_capture(k, false);
+    }
+    if (rewind_figures_wanted) {
+        // A minute of history at 60 frames a second: the differences at
+        // their average size, and the fixed buffers.
+        const rewind_figures f = rewind_read_figures();
+        const double per_frame = f.captures > 1 ? static_cast<double>(f.compressed) / (f.captures - 1) : 0.0;
+        std::printf("rewind: frames=%d bytes=%zu limit=%zu captures=%llu capture_us=%.1f packed_per_frame=%.0f "
+                    "mb_per_minute=%.2f\n",
+                    f.frames, f.bytes, f.limit, static_cast<unsigned long long>(f.captures),
+                    f.captures > 0 ? 1e6 * f.capture_seconds / f.captures : 0.0, per_frame,
+                    (per_frame * 3600 + static_cast<double>(f.fixed)) / (1 << 20));
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t frames = velmora_frames_run();

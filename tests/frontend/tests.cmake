@@ -22,3 +22,7 @@ set_tests_properties(frontend.xvfb_gamepad PROPERTIES SKIP_RETURN_CODE 77 TIMEOU
 # The menu entry and icon that cmake --install puts in place.
 add_test(NAME frontend.install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/install.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(frontend.install PROPERTIES TIMEOUT 60)
+# Run-ahead and rewind driven by key scripts through velmora-run.
+add_test(NAME frontend.run_ahead_rewind
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_ahead_rewind.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts/pad_lag.bin)
+set_tests_properties(frontend.run_ahead_rewind PROPERTIES TIMEOUT 300)

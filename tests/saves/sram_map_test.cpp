@@ -119,7 +119,6 @@ TEST_F(BatteryRam, UnusableDeclarationsMapNothing) {
         const char* logged;   // fragment of the level-1 message, or null for none
     } cases[] = {
         {"no declaration", {0x20000, 0, 0, 0}, nullptr},
-        {"serial EEPROM", {0x20000, 0xE8, 0x200001, 0x200001, 0x40}, "EEPROM"},
         {"end before start", {0x20000, 0xF8, 0x203FFF, 0x200001}, "outside"},
         {"start above the cartridge area", {0x20000, 0xF8, 0x400001, 0x403FFF}, "outside"},
         {"image too short for a header", {0x100, 0xF8, 0x200001, 0x203FFF}, nullptr},
