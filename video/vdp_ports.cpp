@@ -324,10 +324,11 @@ uint32_t vdp_fetch_word(uint32_t address) {
     }
 }
 
-// The second word goes through the map: at 0xDFFFFE it is work RAM's.
+// The second word is the next region's at 0xDFFFFE (work RAM).
 uint32_t vdp_fetch_long(uint32_t address) {
     uint32_t high = vdp_fetch_word(address);
-    return (high << 16) | mem68k_fetch_word(address + 2);
+    const uint32_t next = (address + 2) & 0xFFFFFF;
+    return (high << 16) | (next < 0xE00000 ? vdp_fetch_word(next) : mem68k_fetch_word(next));
 }
 
 void vdp_store_byte(uint32_t address, uint32_t value) {
@@ -358,5 +359,7 @@ void vdp_store_word(uint32_t address, uint32_t value) {
 
 void vdp_store_long(uint32_t address, uint32_t value) {
     vdp_store_word(address, value >> 16);
-    mem68k_store_word(address + 2, value & 0xFFFF);
+    const uint32_t next = (address + 2) & 0xFFFFFF;
+    if (next < 0xE00000) vdp_store_word(next, value & 0xFFFF);
+    else mem68k_store_word(next, value & 0xFFFF);
 }

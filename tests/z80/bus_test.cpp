@@ -370,6 +370,8 @@ TEST_F(Z80Bus, FmBankAndPsgPages) {
 // status at 0x7F04-0x7F07, the HV counter at 0x7F08-0x7F0F, and the data
 // port's word a half at a time, each read moving on to the next word.
 TEST_F(Z80Bus, ReadsTheVdpPorts) {
+    frame_timing_reset();   // the port's slots come from the line's timing
+    vdp_reset();
     vdp_state.vram[0x100] = 0x11;
     vdp_state.vram[0x101] = 0x22;
     vdp_state.vram[0x102] = 0x33;
