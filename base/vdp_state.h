@@ -14,7 +14,7 @@ struct vdp_state_t {
     int32_t ctrl_pending;      // first word of a command received
     uint16_t ctrl_first;
     uint32_t type;             // access code of the last command
-    uint16_t address;          // wraps modulo 65536 on every advance
+    uint16_t address;          // bits 0-15 of the access address; wraps modulo 65536 on every advance
     // Status flags and interrupt latches (0 or 1) and the horizontal
     // interrupt counter. The blanking bits come from the beam's position.
     int32_t vint_pending;      // F: set at the vertical interrupt, cleared by its acknowledge
@@ -39,7 +39,11 @@ struct vdp_state_t {
     int32_t port_free;         // when the port has made every write and DMA byte it was given
     int32_t dma_end;           // when the DMA in progress writes its last byte
     uint16_t hv_latch;         // the HV counter held while register 0 bit 1 is set
-    uint16_t pad0;
+    uint16_t address_high;     // bit 16 of the access address (0 or 1), used by 128 KB mode
+    // The data words the FIFO last took, written in turn at fifo_next: a CRAM
+    // or VSRAM fill repeats the entry the next write would replace.
+    uint16_t fifo_data[4];
+    uint32_t fifo_next;
 };
 
 // Access codes of `type`.

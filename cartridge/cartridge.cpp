@@ -76,9 +76,6 @@ template <int N> uint32_t banked_fetch(uint32_t a) {
     if (p < cartridge_size) return load_be<N>(cartridge_image + p);
     return invalid_fetch<kRom, N>(a);
 }
-
-// 128 KB: the most a DMA transfer moves (0x10000 words).
-uint8_t dma_copy[0x20000];
 }  // namespace
 
 void cartridge_unload() {
@@ -177,13 +174,3 @@ bool cartridge_bank_store(uint32_t a, uint32_t v) {
     return true;
 }
 
-const uint8_t* cartridge_dma_source(uint32_t src, uint32_t bytes) {
-    if (!cartridge_banked) return src + bytes <= cartridge_size ? cartridge_image_start() + src : nullptr;
-    if (src + bytes > kRomPages << 12 || bytes > sizeof dma_copy) return nullptr;
-    for (uint32_t k = 0; k < bytes; ++k) {
-        const uint32_t p = banked(src + k);
-        if (p >= cartridge_size) return nullptr;
-        dma_copy[k] = cartridge_image[p];
-    }
-    return dma_copy;
-}

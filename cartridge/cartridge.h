@@ -53,6 +53,3 @@ void cartridge_mapper_reset();
 // A byte written to the 0xA13000 page: true when it was a bank register of
 // a mapped cartridge (the code decoded from the slot is forgotten).
 bool cartridge_bank_store(uint32_t address, uint32_t value);
-// The image's bytes a DMA transfer reads from src (bytes long), as the
-// 68000 would see them; null when any of them lies outside the image.
-const uint8_t* cartridge_dma_source(uint32_t src, uint32_t bytes);

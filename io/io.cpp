@@ -30,6 +30,8 @@ uint32_t three_button_pins(const pad_record& p, bool th) {
 
 // ---- The six-button pad ----
 
+constexpr int32_t kSixButtonDone = 8;   // the cycle's phases are 0-7; 8 and on read as three buttons
+
 // Emulated time in 68000 cycles since the machine's reset.
 uint64_t six_button_time(uint32_t frame, uint32_t clock) {
     const uint64_t per_frame = static_cast<uint64_t>(frame_timing.lines_per_frame) *
@@ -46,7 +48,7 @@ int32_t six_button_phase(const pad_record& p) {
     const uint64_t now = six_button_now();
     const uint64_t then = six_button_time(p.th_frame, p.th_clock);
     if (now < then || now - then > io_six_button_timeout_cycles()) return th_line(p) ? 0 : 1;
-    return p.th_phase & 7;
+    return p.th_phase;
 }
 
 // A register write that changed TH advances the cycle.
@@ -56,8 +58,10 @@ void six_button_th_moved(pad_record& p, bool th_before) {
     const uint64_t now = six_button_now();
     const uint64_t then = six_button_time(p.th_frame, p.th_clock);
     const int32_t phase = (now < then || now - then > io_six_button_timeout_cycles()) ? (th_before ? 0 : 1)
-                                                                                      : (p.th_phase & 7);
-    p.th_phase = (phase + 1) & 7;
+                                                                                      : p.th_phase;
+    // Past the fourth TH-low read the count goes on to the end of the
+    // timeout: a second pass inside it reads three-button values.
+    p.th_phase = phase < kSixButtonDone ? phase + 1 : kSixButtonDone;
     p.th_frame = frame_timing.frame;
     p.th_clock = cpu68k_clocks;
 }

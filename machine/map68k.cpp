@@ -69,10 +69,12 @@ template <int N> void default_store(uint32_t a, uint32_t v) {
 constexpr uint32_t kZ80AreaWait = 1;
 inline void z80_area_wait(int accesses) { cpu68k_clocks += kZ80AreaWait * static_cast<uint32_t>(accesses); }
 
-// Z80 RAM, 8 KB at the start of the Z80's memory image, whatever the Z80's
-// bus state. The Z80's bus is 8 bits wide: a word reads the byte at its even
-// address in both halves and writes only its high byte there; a long is two
-// words (the second wraps within the 8 KB).
+// Z80 RAM, 8 KB at the start of the Z80's memory image, twice in the 16 KB
+// from 0xA00000. Reads answer whatever the Z80's bus state; a write reaches
+// the RAM only while the Z80 is stopped or held in reset. The Z80's bus is
+// 8 bits wide: a word reads the byte at its even address in both halves and
+// writes only its high byte there; a long is two words (the second wraps
+// within the 8 KB).
 template <int N> uint32_t z80_area_fetch(uint32_t a) {
     z80_area_wait(N == 4 ? 2 : 1);
     const uint32_t o = (a - kZ80Base) & 0x1FFE;
@@ -82,6 +84,10 @@ template <int N> uint32_t z80_area_fetch(uint32_t a) {
 }
 template <int N> void z80_area_store(uint32_t a, uint32_t v) {
     z80_area_wait(N == 4 ? 2 : 1);
+    if (z80_running && !z80_reset_held) {   // the running Z80 owns its bus: the write is lost
+        log_message(5, "%08X Z80 RAM store without the Z80's bus 0x%X", cpu68k_pc(), a);
+        return;
+    }
     const uint32_t o = (a - kZ80Base) & 0x1FFE;
     if constexpr (N == 1) z80_ram[(a - kZ80Base) & 0x1FFF] = static_cast<uint8_t>(v);
     else if constexpr (N == 2) z80_ram[o] = static_cast<uint8_t>(v >> 8);
@@ -197,7 +203,7 @@ const mem68k_region mem68k_regions[] = {
      cartridge_rom_store_byte, cartridge_rom_store_word, cartridge_rom_store_long},
     {0x400, 0x1000, default_code, default_fetch<1>, default_fetch<2>, default_fetch<4>, default_store<1>,
      default_store<2>, default_store<4>},
-    {0xA00, 0xA02, default_code, z80_area_fetch<1>, z80_area_fetch<2>, z80_area_fetch<4>, z80_area_store<1>,
+    {0xA00, 0xA04, default_code, z80_area_fetch<1>, z80_area_fetch<2>, z80_area_fetch<4>, z80_area_store<1>,
      z80_area_store<2>, z80_area_store<4>},
     {0xA04, 0xA05, default_code, yam_fetch_byte, yam_fetch<2>, yam_fetch<4>, yam_store_byte, yam_store<2>,
      yam_store<4>},
@@ -209,7 +215,7 @@ const mem68k_region mem68k_regions[] = {
      mem68k_ctrl_store_byte, mem68k_ctrl_store_word, mem68k_ctrl_store_long},
     {0xA13, 0xA14, default_code, sram_reg_fetch_byte, sram_reg_fetch_word, sram_reg_fetch_long,
      sram_reg_store_byte, sram_reg_store_word, sram_reg_store_long},
-    {0xC00, 0xC01, default_code, vdp_fetch_byte, vdp_fetch_word, vdp_fetch_long, vdp_store_byte, vdp_store_word,
+    {0xC00, 0xE00, default_code, vdp_fetch_byte, vdp_fetch_word, vdp_fetch_long, vdp_store_byte, vdp_store_word,
      vdp_store_long},
     {0xE00, 0x1000, work_ram::code, work_ram::fetch<1>, work_ram::fetch<2>, work_ram::fetch<4>,
      work_ram::store<1>, work_ram::store<2>, work_ram::store<4>},

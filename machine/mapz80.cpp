@@ -1,12 +1,12 @@
 // The Z80's map as the console wires it: memz80_regions (8 KB of RAM, the
-// FM chip's ports, the bank register, the PSG port and the 32 KB window into
+// FM chip's ports, the bank register, the VDP's ports and the 32 KB window into
 // 68000 space), filled into the page tables by memz80_init, and the routines
 // of each region. The window goes through the 68000 map at z80_bank, with
 // all that map's effects and messages.
 #include "machine/map.h"
 #include "base/machine_state.h"
 #include "base/report.h"
-#include "sound/psg.h"
+#include "video/vdp.h"
 #include "sound/ym2612.h"
 #include "z80/cpuz80.h"
 #include "z80/z80.h"
@@ -58,15 +58,19 @@ uint8_t bank_fetch(uint16_t a) {
 }
 void bank_store(uint16_t, uint8_t v) { cpuz80_bank_write(v); }
 
-// The PSG's port is 0x7F11 alone; the VDP's other ports are out of reach.
-uint8_t psg_fetch(uint16_t a) {
+// The VDP's port block at 0x7F00-0x7F1F (data, control/status, HV counter,
+// the PSG at the odd bytes of 0x7F10-0x7F17), reached over the 68000's bus;
+// above it nothing answers.
+uint8_t vdp_port_fetch(uint16_t a) {
+    window_wait();
+    if (a < 0x7F20) return static_cast<uint8_t>(vdp_fetch_byte(0xC00000u | (a & 0x1F)));
     log_message(1, "[Z80] Invalid memory read (byte) 0x%X", a);
     return 0;
 }
-void psg_store(uint16_t a, uint8_t v) {
+void vdp_port_store(uint16_t a, uint8_t v) {
     window_wait();
-    if (a == 0x7F11) {
-        psg_write(v);
+    if (a < 0x7F20) {
+        vdp_store_byte(0xC00000u | (a & 0x1F), v);
         return;
     }
     log_message(1, "[Z80] Invalid memory store (byte) 0x%X", a);
@@ -93,7 +97,7 @@ const memz80_region memz80_regions[] = {
     {0x41, 0x60, unmapped_fetch, unmapped_store},
     {0x60, 0x61, bank_fetch, bank_store},
     {0x61, 0x7F, unmapped_fetch, unmapped_store},
-    {0x7F, 0x80, psg_fetch, psg_store},
+    {0x7F, 0x80, vdp_port_fetch, vdp_port_store},
     {0x80, 0x100, window_fetch, window_store},
     {0, 0, nullptr, nullptr},
 };

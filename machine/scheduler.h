@@ -13,10 +13,11 @@
 
 // Where in the line the events fall, in 68000 cycles: event 3 (the vertical
 // interrupt) just after the H counter wraps to 0, event 4 (the horizontal
-// interrupt) at the end of the active display, kLastEventLead cycles before
-// the next line.
+// interrupt) kLastEventLead cycles before the next line: early enough that
+// a handler entered at once still reads the V counter of the line that
+// raised it, as programs written on the console expect.
 inline constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};
-inline constexpr uint32_t kLastEventLead = 12;
+inline constexpr uint32_t kLastEventLead = 100;
 
 // Sets the constant fields from the console model, the frame-start event
 // clocks and next_event 0 (line is left alone). Part of the machine's reset.

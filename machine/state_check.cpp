@@ -42,7 +42,8 @@ const char* check_vdp(const vdp_state_t& v) {
     default:
         if (v.type > 0x3F) return "VDP access code";
     }
-    if (v.ctrl_pending > 1 || v.ctrl_pending < 0) return "VDP command latch";
+    if (v.ctrl_pending > 1 || v.ctrl_pending < 0 || v.address_high > 1) return "VDP command latch";
+    if (v.fifo_next > 3) return "VDP FIFO";
     for (const int32_t flag : {v.vint_pending, v.hint_pending, v.collision, v.sprite_overflow, v.odd_frame,
                                v.sprite_dot_overflow})
         if (flag != 0 && flag != 1) return "VDP status";

@@ -372,8 +372,9 @@ void draw_sprite_line(const sprite_pixels& sp, int p, uint8_t* row) {
 // tagged), prio marks where either plane's cell has priority. A pixel is
 // normal where prio is marked or a high-priority sprite pixel lies, else
 // shadowed. Sprite colours 14 and 15 of palette 3 are operators: not drawn,
-// they highlight (shadowed becomes normal) or shadow what is beneath. Other
-// sprite colour 14 is never shadowed.
+// they highlight (shadowed becomes normal) or shadow what is beneath, but
+// not a high-priority plane pixel over a low-priority operator. Other sprite
+// colour 14 is never shadowed.
 void shadow_highlight(uint8_t* row, const uint8_t* prio, const sprite_pixels* sp, int n8) {
     for (int x = 0; x < n8; ++x) {
         const uint8_t b = row[x];
@@ -386,7 +387,9 @@ void shadow_highlight(uint8_t* row, const uint8_t* prio, const sprite_pixels* sp
         } else {
             const bool high = (s & 0x80) != 0;
             const uint8_t sc = s & 0x3F;
-            if (sc >= 0x3E) {
+            if (sc >= 0x3E && !high && (b & kHighPlane)) {
+                out = colour;   // an operator beneath a high-priority plane pixel changes nothing
+            } else if (sc >= 0x3E) {
                 const bool lit = normal || high;
                 out = sc == 0x3F ? static_cast<uint8_t>(colour | 0x80)
                                  : static_cast<uint8_t>(colour | (lit ? 0x40 : 0));

@@ -83,7 +83,10 @@ uint16_t vdp_read_status() {
     const bool h40 = (V.vdp_regs[12] & 1) != 0;
     const bool hblank = h40 ? (b.pos >= kHblankStart40 && b.pos < kHblankEnd40)
                             : (b.pos >= kHblankStart32 && b.pos < kHblankEnd32);
-    const bool vblank = b.line >= frame_timing.visible_lines || !(V.vdp_regs[1] & 0x40);
+    // Blanking ends as the V counter reaches 0xFF, on the frame's last line.
+    const bool vblank = (b.line >= frame_timing.visible_lines && b.line != frame_timing.lines_per_frame - 1) ||
+                        !(V.vdp_regs[1] & 0x40);
+    V.ctrl_pending = 0;   // a status read drops a command's first half
     const bool interlaced = (V.vdp_regs[12] & 2) != 0;
     uint16_t status = vdp_port_status(master);
     status |= static_cast<uint16_t>((V.vint_pending << 7) | (V.sprite_overflow << 6) | (V.collision << 5) |

@@ -229,12 +229,21 @@ enter_scene:
         lea     sfx_start, a0
         bsr     start_effect
         set_reg 1, 0x74
+        clr.w   frame_flag              | the next upload waits for the next blanking
         rts
 
 | ---------------------------------------------------------------------------
-| Vertical blanking: everything prepared goes to the VDP.
+| Vertical blanking: everything prepared goes to the VDP. The horizontal
+| interrupt's register write would end the data port's command, so it waits
+| while the upload runs (the upload is late only after a heavy frame).
 
 upload_frame:
+        move.w  sr, -(sp)
+        move.w  #0x2500, sr
+        bsr.s   upload_all
+        move.w  (sp)+, sr
+        rts
+upload_all:
         move.w  #0x8C81, VDP_CTRL       | shadow/highlight off for the top
         lea     VDP_DATA, a1
         vram_write VRAM_HSCROLL

@@ -2,9 +2,9 @@
 | - cell row 2: tiles 100-137, copied from the ROM tile data by a
 |   ROM-to-VRAM transfer, named by a row built in work RAM and moved into
 |   the name table by a work-RAM-to-VRAM transfer (palette 1);
-| - cell row 6: tile 60, made by a VRAM fill of 32 bytes of 0x99 with
-|   increment 1, which writes 31 bytes: its last row ends in 2 transparent
-|   pixels (palette 2);
+| - cell row 6: tile 60, made by a VRAM fill of length 32 with 0x99 and
+|   increment 1, which writes the word and 32 bytes more: the whole tile
+|   and two bytes of the next (palette 2);
 | - cell row 10: tiles 70-73, a VRAM copy of tiles 1-4 (palette 3).
 | Palette 3 is replaced by a grey ramp through a ROM-to-CRAM transfer, and
 | the vertical scroll set by a ROM-to-VSRAM transfer of two words: plane A
@@ -18,6 +18,10 @@
         vdp_reg 19, (\words) & 0xFF
         vdp_reg 20, (\words) >> 8
         .endm
+        .macro dma_wait               | fill and copy run beside the 68000
+1:      btst    #1, VDP_CTRL+1
+        bne.s   1b
+        .endm
         .macro dma_source addr
         lea     \addr, a0
         bsr     set_dma_source
@@ -26,6 +30,7 @@
         .text
 start:  move.w  #0x2700, sr
         bsr     vdp_setup
+        vdp_reg 1, 0x34                 | transfers need DMA enabled
         move.w  #0x0000, d0
         move.l  #PLANE_B, d1
         bsr     fill_plane
@@ -51,6 +56,7 @@ start:  move.w  #0x2700, sr
         vdp_reg 23, 0x80
         move.l  #0x40000080 + ((60 * 32) << 16), VDP_CTRL
         move.w  #0x9999, VDP_DATA
+        dma_wait
         vdp_reg 15, 2
         | Name-table row 6: tile 60, palette 2.
         vram_write PLANE_A + 6 * 128
@@ -62,7 +68,9 @@ start:  move.w  #0x2700, sr
         dma_length 128
         vdp_reg 21, 0x20
         vdp_reg 22, 0x00
+        vdp_reg 23, 0xC0                | copy mode
         move.l  #0x000000C0 + ((70 * 32) << 16), VDP_CTRL
+        dma_wait
         vdp_reg 15, 2
         vram_write PLANE_A + 10 * 128
         moveq   #0, d0
@@ -81,7 +89,7 @@ start:  move.w  #0x2700, sr
         dma_length 2
         dma_source vscroll
         move.l  #0x40000090, VDP_CTRL
-        vdp_reg 1, 0x64
+        vdp_reg 1, 0x74
         move.w  #0x2000, sr
 idle:   bra.s   idle
 

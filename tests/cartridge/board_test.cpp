@@ -180,13 +180,16 @@ TEST_F(Board, DmaReadsTheSwitchedBank) {
     reg(15, 2);
     reg(19, 8);      // 8 words
     reg(20, 0);
-    const uint32_t src = 0x27FFF8;   // the last 8 bytes of slot 4 and the first 8 of slot 5
+    // The last 8 bytes of slot 4; the source then wraps within its 128 KB,
+    // to the block's start, still in slot 4.
+    const uint32_t src = 0x27FFF8;
     reg(21, (src >> 1) & 0xFF);
     reg(22, (src >> 9) & 0xFF);
     reg(23, (src >> 17) & 0x7F);
     mem68k_store_word(0xC00004, 0x4000 | 0x0100);
     mem68k_store_word(0xC00004, 0x0080);
-    for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(vdp_state.vram[0x100 + k], seen(src + k, bank)) << k;
+    for (uint32_t k = 0; k < 16; ++k)
+        EXPECT_EQ(vdp_state.vram[0x100 + k], seen((src & ~0x1FFFFu) | ((src + k) & 0x1FFFF), bank)) << k;
 }
 
 // ---- serial EEPROM ---------------------------------------------------------

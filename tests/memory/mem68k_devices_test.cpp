@@ -135,15 +135,48 @@ TEST_F(DeviceRowTest, ControlPageRefusals) {
 }
 
 TEST_F(DeviceRowTest, DeviceRowsSitOnTheirPagesOnly) {
-    EXPECT_EQ(mem68k_map.fetch_word[0xC00], vdp_fetch_word);
-    EXPECT_EQ(mem68k_map.store_long[0xC00], vdp_store_long);
-    EXPECT_EQ(mem68k_map.fetch_byte[0xC01], mem68k_map.fetch_byte[0x400]);
+    for (uint32_t page : {0xC00u, 0xC01u, 0xD00u, 0xDFFu}) {
+        EXPECT_EQ(mem68k_map.fetch_word[page], vdp_fetch_word) << page;
+        EXPECT_EQ(mem68k_map.store_long[page], vdp_store_long) << page;
+    }
     EXPECT_EQ(mem68k_map.fetch_byte[0xA05], mem68k_map.fetch_byte[0x400]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xA07], mem68k_map.fetch_byte[0x400]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xA12], mem68k_map.fetch_byte[0x400]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xBFF], mem68k_map.fetch_byte[0x400]);
     for (uint32_t page : {0xA04u, 0xA06u, 0xA11u, 0xC00u}) {
         EXPECT_NE(mem68k_map.fetch_byte[page], mem68k_map.fetch_byte[0x400]) << page;
         EXPECT_EQ(mem68k_map.code_ptr[page], mem68k_map.code_ptr[0x400]) << page;
+    }
+}
+
+// The 68000 reaches Z80 RAM while the Z80 is stopped by a bus request or held
+// in reset; while the Z80 runs, the write is lost (reads still answer).
+TEST_F(DeviceRowTest, Z80RamWritesNeedTheZ80Stopped) {
+    struct bus_case {
+        uint16_t reset;    // to 0xA11200: 0 holds the Z80 in reset
+        uint16_t request;  // to 0xA11100: 0x100 asks for the bus
+        bool lands;
+    };
+    const bus_case cases[] = {
+        {0x0100, 0x0000, false},
+        {0x0100, 0x0100, true},
+        {0x0000, 0x0000, true},
+        {0x0000, 0x0100, true},
+    };
+    for (const bus_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reset) + " " + std::to_string(c.request));
+        z80_ram[0x123] = 0x11;
+        mem68k_store_word(0xA11200, c.reset);
+        mem68k_store_word(0xA11100, c.request);
+        take_log();
+        mem68k_store_byte(0xA00123, 0x5A);
+        mem68k_store_word(0xA02122, 0x6600);   // the mirror: the word's high byte at its even address
+        EXPECT_EQ(z80_ram[0x122], c.lands ? 0x66 : 0x00);
+        EXPECT_EQ(z80_ram[0x123], c.lands ? 0x5A : 0x11);
+        EXPECT_EQ(mem68k_fetch_byte(0xA00123), z80_ram[0x123]);
+        EXPECT_EQ(take_log().size(), c.lands ? 0u : 2u);
+        z80_ram[0x122] = 0;
+        mem68k_store_word(0xA11100, 0x0000);
     }
 }
 

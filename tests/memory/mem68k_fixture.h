@@ -9,6 +9,8 @@
 #include "memory/mem68k.h"
 #include "tests/support/log_capture.h"
 #include "machine/map.h"
+#include "machine/scheduler.h"
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ protected:
         cartridge_size = kImageSize;
         std::fill(std::begin(cpu68k_ram), std::end(cpu68k_ram), 0);
         cpu68k_regs_state.pc = kPc;
+        frame_timing_reset();   // the VDP's ports answer at the beam's place
+        vdp_reset();
         ASSERT_EQ(mem68k_init(), 0);
         log_capture::clear();
     }

@@ -37,19 +37,18 @@ struct refusal {
 const refusal kRefusals[] = {
     {FB, 0x400000, "00000ABC [MEM] Invalid memory fetch (byte) 0x400000"},
     {FW, 0x9FFFFE, "00000ABC [MEM] Invalid memory fetch (word) 0x9FFFFE"},
-    {FL, 0xD00000, "00000ABC [MEM] Invalid memory fetch (long) 0xD00000"},
-    {FB, 0xA02000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA02000"},
-    {FW, 0xA03FFE, "00000ABC [MEM] Invalid memory fetch (word) 0xA03FFE"},
+    {FW, 0xC00020, "00000ABC [VDP] Invalid memory fetch (word) 0x20"},
+    {FB, 0xD7FFFF, "00000ABC [VDP] Invalid memory fetch (byte) 0x17FFFF"},
+    {FW, 0xC10000, "00000ABC [VDP] Invalid memory fetch (word) 0x10000"},
     {FB, 0xA05000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA05000"},
     {FB, 0xA07000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA07000"},
     {FB, 0xA0FFFF, "00000ABC [MEM] Invalid memory fetch (byte) 0xA0FFFF"},
     {FB, 0xA12000, "00000ABC [MEM] Invalid memory fetch (byte) 0xA12000"},
     {FB, 0xBFFFFF, "00000ABC [MEM] Invalid memory fetch (byte) 0xBFFFFF"},
-    {FB, 0xC01000, "00000ABC [MEM] Invalid memory fetch (byte) 0xC01000"},
-    {FL, 0xDFFFFC, "00000ABC [MEM] Invalid memory fetch (long) 0xDFFFFC"},
+    {FB, 0xC000E1, "00000ABC [VDP] Invalid memory fetch (byte) 0xE1"},
     {SB, 0x400000, "00000ABC [MEM] Invalid memory store (byte) 0x400000"},
-    {SW, 0xA02000, "00000ABC [MEM] Invalid memory store (word) 0xA02000"},
-    {SL, 0xDFEFFE, "00000ABC [MEM] Invalid memory store (long) 0xDFEFFE"},
+    {SW, 0xDFEFFE, "00000ABC [VDP] Invalid memory store (word) 0x1FEFFE"},
+    {SB, 0xC00018, "00000ABC [VDP] Invalid memory store (byte) 0x18"},
     {FB, 0x080000, "00000ABC [ROM] Invalid memory fetch (byte) 0x80000"},
     {FW, 0x080000, "00000ABC [ROM] Invalid memory fetch (word) 0x80000"},
     {FL, 0x3FFFFC, "00000ABC [ROM] Invalid memory fetch (long) 0x3FFFFC"},
@@ -120,8 +119,9 @@ TEST_F(MapTest, CodePointerWithoutAnImageIsNeverNull) {
 }
 
 // The Z80's bus is 8 bits wide: words see the even byte twice and write only
-// their high byte; a long is two words.
-TEST_F(MapTest, Z80RamThroughItsByteWideBusAndNotMirrored) {
+// their high byte; a long is two words. The 8 KB answer twice, from 0xA00000
+// and from 0xA02000.
+TEST_F(MapTest, Z80RamThroughItsByteWideBusAndMirrored) {
     z80_ram[0] = 0x11; z80_ram[1] = 0x22; z80_ram[2] = 0x33; z80_ram[3] = 0x44;
     EXPECT_EQ(mem68k_fetch_word(0xA00000), 0x1111u);
     EXPECT_EQ(mem68k_fetch_long(0xA00000), 0x11113333u);
@@ -135,9 +135,13 @@ TEST_F(MapTest, Z80RamThroughItsByteWideBusAndNotMirrored) {
     EXPECT_EQ(z80_ram[3], 0x44);
     mem68k_store_byte(0xA01FFF, 0x55);
     EXPECT_EQ(mem68k_fetch_byte(0xA01FFF), 0x55u);
+    EXPECT_EQ(mem68k_fetch_byte(0xA03FFF), 0x55u);
+    EXPECT_EQ(mem68k_fetch_word(0xA02000), 0x1111u);
+    mem68k_store_byte(0xA02001, 0x66);
+    EXPECT_EQ(z80_ram[1], 0x66);
+    mem68k_store_word(0xA03FFE, 0x7788);
+    EXPECT_EQ(z80_ram[0x1FFE], 0x77);
     EXPECT_TRUE(take_log().empty());
-    EXPECT_EQ(mem68k_fetch_byte(0xA02000), 0u);
-    EXPECT_EQ(take_log().size(), 1u);
 }
 
 TEST_F(MapTest, WorkRamIsBigEndianWithoutAlignment) {
@@ -162,8 +166,8 @@ TEST_F(MapTest, WorkRamRepeatsThroughTheTopTwoMegabytes) {
 }
 
 // A long at the last word of a copy goes on in the next copy; at the top of
-// the address space it goes on at 0 (ROM); and a long from the last unmapped
-// word before work RAM reads and writes its second word there. The zero
+// the address space it goes on at 0 (ROM); and a long from the VDP row's last
+// word (where no port answers) reads and writes its second word in work RAM. The zero
 // padding after the buffer stays zero for decodes at the very top.
 TEST_F(MapTest, LongsAcrossTheEdgesOfWorkRam) {
     mem68k_store_long(0xFEFFFE, 0xCAFEF00D);
@@ -186,11 +190,11 @@ TEST_F(MapTest, LongsAcrossTheEdgesOfWorkRam) {
 
     ram_[0] = 0x56; ram_[1] = 0x78;
     EXPECT_EQ(mem68k_fetch_long(0xDFFFFE), 0x5678u);
-    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [MEM] Invalid memory fetch (word) 0xDFFFFE"}}));
+    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [VDP] Invalid memory fetch (word) 0x1FFFFE"}}));
     mem68k_store_long(0xDFFFFE, 0x11112222);
     EXPECT_EQ(ram_[0], 0x22);
     EXPECT_EQ(ram_[1], 0x22);
-    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [MEM] Invalid memory store (word) 0xDFFFFE"}}));
+    EXPECT_EQ(take_log(), (std::vector<logged>{{1, "00000ABC [VDP] Invalid memory store (word) 0x1FFFFE"}}));
 }
 
 // Every page of the table holds all seven routines, and each region's pages
@@ -204,13 +208,14 @@ TEST_F(MapTest, EveryPageHasAllRoutines) {
     EXPECT_EQ(mem68k_map.fetch_byte[0x3FF], mem68k_map.fetch_byte[0x000]);
     EXPECT_NE(mem68k_map.fetch_byte[0x400], mem68k_map.fetch_byte[0x3FF]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xA01], mem68k_map.fetch_byte[0xA00]);
-    EXPECT_EQ(mem68k_map.fetch_byte[0xA02], mem68k_map.fetch_byte[0x400]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xA03], mem68k_map.fetch_byte[0xA00]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xA10], io_fetch_byte);
     EXPECT_EQ(mem68k_map.store_long[0xA10], io_store_long);
     EXPECT_EQ(mem68k_map.code_ptr[0xA10], mem68k_map.code_ptr[0x400]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xFFF], mem68k_map.fetch_byte[0xFF0]);
     EXPECT_EQ(mem68k_map.fetch_byte[0xE00], mem68k_map.fetch_byte[0xFF0]);
-    EXPECT_EQ(mem68k_map.fetch_byte[0xDFF], mem68k_map.fetch_byte[0x400]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xDFF], mem68k_map.fetch_byte[0xC00]);
+    EXPECT_EQ(mem68k_map.fetch_byte[0xBFF], mem68k_map.fetch_byte[0x400]);
 }
 
 }  // namespace

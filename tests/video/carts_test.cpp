@@ -70,15 +70,15 @@ TEST(CartMemory, HorizontalInterruptsComeEvery16Lines) {
     run_cart({"vdp_ints", 10});
     std::vector<uint8_t> wram = read_file(out_dir() + "/vdp_ints/wram.bin");
     ASSERT_EQ(wram.size(), 0x10000u);
-    // HV counters read by the handler: the counter runs out at the end of
+    // HV counters read by the handler: the counter runs out near the end of
     // lines 15, 31, ... 223 (the first line after the active ones still
-    // counts), so the handler reads lines 16, 32, ... 224 just after each
-    // starts, all at the same H; nothing more in the frame.
+    // counts), and the handler reads the line that raised it, before the V
+    // counter steps (at H 0xA5), all at the same H; nothing more in the frame.
     const int h = word_at(wram, 0x10) & 0xFF;
-    EXPECT_TRUE(h >= 0xE4 || h < 0x10) << h;   // the horizontal blank after the line starts
+    EXPECT_TRUE(h >= 0x80 && h < 0xA5) << h;
     for (int k = 0; k < 14; ++k) {
         // The interrupt waits for the idle loop's branch to end: a few H steps of spread.
-        EXPECT_EQ(word_at(wram, 0x10 + 2 * k) >> 8, 16 * (k + 1)) << k;
+        EXPECT_EQ(word_at(wram, 0x10 + 2 * k) >> 8, 16 * (k + 1) - 1) << k;
         EXPECT_NEAR(word_at(wram, 0x10 + 2 * k) & 0xFF, h, 3) << k;
     }
     EXPECT_EQ(word_at(wram, 0x04), 14);   // and no more in the frame

@@ -87,7 +87,7 @@ TEST_F(SchedulerTest, ALateCheckFiresEveryDueEventWithoutDrift) {
     EXPECT_EQ(frame_timing.line, 2);
     EXPECT_EQ(frame_timing.next_event, 1);
     // Line 2 at 6840 / 7 = 977 1/7, line 3 at 1465 5/7: the fractions carry.
-    const uint32_t expected[5] = {1465, 1013, 1051, 1089, 1453};
+    const uint32_t expected[5] = {1465, 1013, 1051, 1089, 1465 - kLastEventLead};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
 }
 
@@ -241,12 +241,13 @@ TEST_F(SchedulerTest, EndOfFrame) {
     EXPECT_EQ(vints, std::vector<int>{224});
     EXPECT_EQ(frame_timing.frame, 1u);
     EXPECT_EQ(frame_timing.line, 0);
-    // The clocks count again from the frame's last event, 12 cycles and a
-    // fraction before line 0: 262 * 3420 master clocks, 896040 = 7 * 128005 + 5.
+    // The clocks count again from the frame's last event, kLastEventLead
+    // cycles and a fraction before line 0: 262 * 3420 master clocks,
+    // 896040 = 7 * 128005 + 5.
     EXPECT_EQ(cpu68k_clocks, 0u);
-    EXPECT_EQ(frame_timing.origin, 89u);
+    EXPECT_EQ(frame_timing.origin, 5u + 7u * kLastEventLead);
     EXPECT_EQ(frame_timing.next_event, 0);
-    EXPECT_EQ(frame_timing.event_clock[0], 12u);
+    EXPECT_EQ(frame_timing.event_clock[0], kLastEventLead);
     EXPECT_EQ(vdp_state.odd_frame, 1);
 }
 

@@ -140,26 +140,38 @@ TEST_F(StatusTest, HvLatch) {
     EXPECT_EQ(vdp_read_hv(), 0x790D);
 }
 
+// VB runs from the first line after the shown ones to the frame's last line
+// (V counter 0xFF), where it already clears; with the display off it is set
+// on every line.
 TEST_F(StatusTest, BlankingBitsFromThePosition) {
     struct blank_case {
         int reg1, reg12;
         int line;
         int32_t pos;
         uint16_t bits;   // VB and HB
+        bool pal = false;
     };
     const blank_case cases[] = {
         {0x44, 0x81, 100, 1000, 0x0},  {0x44, 0x81, 100, 223, 0x0},  {0x44, 0x81, 100, 224, 0x4},
         {0x44, 0x81, 100, 870, 0x4},   {0x44, 0x81, 100, 876, 0x0},  {0x44, 0x00, 100, 279, 0x0},
         {0x44, 0x00, 100, 280, 0x4},   {0x44, 0x00, 100, 880, 0x0},  {0x44, 0x81, 223, 3400, 0x0},
-        {0x44, 0x81, 224, 0, 0x8},     {0x44, 0x81, 261, 1000, 0x8}, {0x44, 0x81, 0, 1000, 0x0},
+        {0x44, 0x81, 224, 0, 0x8},     {0x44, 0x81, 260, 1000, 0x8}, {0x44, 0x81, 261, 1000, 0x0},
+        {0x44, 0x81, 261, 0, 0x0},     {0x44, 0x81, 0, 1000, 0x0},
         {0x04, 0x81, 100, 1000, 0x8},   // display off: vertical blanking all the time
+        {0x04, 0x81, 261, 1000, 0x8},
         {0x4C, 0x81, 230, 1000, 0x8},   // V30 at 60 Hz: still 224 lines shown
+        {0x44, 0x81, 240, 1000, 0x8, true},  {0x44, 0x81, 311, 1000, 0x8, true},
+        {0x44, 0x81, 312, 1000, 0x0, true},
     };
     for (const blank_case& c : cases) {
+        machine_set_model(console_model{0, static_cast<uint8_t>(c.pal)});
+        frame_timing_reset();   // the machine resets the frame timing with the VDP
+        vdp_reset();
         reg(1, c.reg1);
         reg(12, c.reg12);
         at(c.line, c.pos);
-        EXPECT_EQ(vdp_read_status() & 0x0C, c.bits) << c.line << " " << c.pos << " r1 " << c.reg1;
+        EXPECT_EQ(vdp_read_status() & 0x0C, c.bits)
+            << c.line << " " << c.pos << " r1 " << c.reg1 << (c.pal ? " PAL" : "");
     }
 }
 
@@ -196,13 +208,22 @@ TEST_F(StatusTest, StatusByteFetchesAreFullReads) {
     EXPECT_EQ(vdp_state.collision, 0);
     vdp_state.collision = 1;
     EXPECT_EQ(vdp_fetch_word(0xC00006), 0x220u);
-    EXPECT_EQ(vdp_fetch_long(0xC00004), 0u);   // a long fetch does not read the status
+    vdp_state.collision = 1;
+    EXPECT_EQ(vdp_fetch_long(0xC00004), 0x02200200u);   // two status reads
+    EXPECT_EQ(vdp_state.collision, 0);
 }
 
-TEST_F(StatusTest, StatusReadLeavesAPendingCommand) {
+// A status read drops a command's first half: the next control word starts
+// a command again.
+TEST_F(StatusTest, StatusReadDropsAPendingCommand) {
     vdp_write_ctrl(0x4000);
     vdp_read_status();
-    EXPECT_EQ(vdp_state.ctrl_pending, 1);
+    EXPECT_EQ(vdp_state.ctrl_pending, 0);
+    vdp_write_ctrl(0x8F04);
+    EXPECT_EQ(vdp_state.vdp_regs[15], 4);
+    vdp_write_ctrl(0x4000);
+    vdp_fetch_byte(0xC00005);
+    EXPECT_EQ(vdp_state.ctrl_pending, 0);
 }
 
 // The level on the 68000's lines: V-int over H-int, each only while enabled
@@ -232,7 +253,7 @@ TEST_F(StatusTest, FrameRestartSetsTheClocksAndFrameStartTogglesOddFrame) {
     frame_timing_restart();
     vdp_frame_start();
     EXPECT_EQ(frame_timing.next_event, 0);
-    const uint32_t expected[5] = {0, 36, 74, 112, 476};   // line 1 starts at 3420 / 7
+    const uint32_t expected[5] = {0, 36, 74, 112, 388};   // 100 cycles before line 1 (3420 / 7)
     for (int k = 0; k < 5; ++k) EXPECT_EQ(frame_timing.event_clock[k], expected[k]) << k;
     EXPECT_EQ(vdp_state.odd_frame, 1);
     vdp_frame_start();
@@ -247,7 +268,7 @@ TEST_F(StatusTest, ResetSetsTheFrameTiming) {
     EXPECT_EQ(frame_timing.visible_lines, 224);
     EXPECT_EQ(frame_timing.cpu_clock, 7670442);
     EXPECT_EQ(frame_timing.master_per_line, 3420);
-    EXPECT_EQ(frame_timing.event_clock[4], 476u);
+    EXPECT_EQ(frame_timing.event_clock[4], 388u);
     EXPECT_EQ(frame_timing.line, 17);   // left alone
     frame_timing.line = 0;
 }

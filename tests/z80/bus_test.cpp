@@ -2,6 +2,7 @@
 // request and reset lines, the bank register, the frame interrupt, the Z80
 // memory map with its window through the 68000 map, and a Z80 program run
 // end to end through the catch-up.
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "tests/support/log_capture.h"
 #include "z80/z80.h"
 #include "machine/map.h"
+#include "machine/scheduler.h"
 
 namespace {
 
@@ -347,13 +349,42 @@ TEST_F(Z80Bus, FmBankAndPsgPages) {
     EXPECT_EQ(memz80_read(0x6000), 0u);
     EXPECT_TRUE(logged("[Z80] Bank fetch (Byte) 0x6000"));
 
+    // The PSG answers at the odd bytes of 0x7F10-0x7F17, and is write-only.
     memz80_write(0x7F11, 0x85);
     EXPECT_EQ(psg_state.latch, 0x85);
+    memz80_write(0x7F17, 0x87);
+    EXPECT_EQ(psg_state.latch, 0x87);
     memz80_write(0x7F10, 0x86);
-    EXPECT_EQ(psg_state.latch, 0x85);
-    EXPECT_TRUE(logged("[Z80] Invalid memory store (byte) 0x7F10"));
-    memz80_read(0x7F11);
-    EXPECT_TRUE(logged("[Z80] Invalid memory read (byte) 0x7F11"));
+    EXPECT_EQ(psg_state.latch, 0x87);
+    EXPECT_TRUE(logged("[VDP] Invalid memory store (byte) 0x10"));
+    EXPECT_EQ(memz80_read(0x7F11), 0u);
+    EXPECT_TRUE(logged("[VDP] PSG byte fetch."));
+    // Past the VDP's 32 bytes nothing answers.
+    memz80_write(0x7F20, 0x88);
+    EXPECT_TRUE(logged("[Z80] Invalid memory store (byte) 0x7F20"));
+    EXPECT_EQ(memz80_read(0x7FFF), 0u);
+    EXPECT_TRUE(logged("[Z80] Invalid memory read (byte) 0x7FFF"));
+}
+
+// The Z80 reads the VDP's ports as the 68000 does, a byte at a time: the
+// status at 0x7F04-0x7F07, the HV counter at 0x7F08-0x7F0F, and the data
+// port's word a half at a time, each read moving on to the next word.
+TEST_F(Z80Bus, ReadsTheVdpPorts) {
+    frame_timing_reset();   // the port's slots come from the line's timing
+    vdp_reset();
+    vdp_state.vram[0x100] = 0x11;
+    vdp_state.vram[0x101] = 0x22;
+    vdp_state.vram[0x102] = 0x33;
+    vdp_state.vram[0x103] = 0x44;
+    vdp_state.vdp_regs[15] = 2;
+    vdp_write_ctrl(0x0100);
+    vdp_write_ctrl(0x0000);   // VRAM read at 0x100
+    EXPECT_EQ(memz80_read(0x7F00), 0x11u);
+    EXPECT_EQ(memz80_read(0x7F01), 0x44u);
+    EXPECT_EQ(memz80_read(0x7F05) & 1u, static_cast<uint32_t>(vdp_read_status() & 1));
+    const uint16_t hv = vdp_read_hv();
+    EXPECT_EQ(memz80_read(0x7F08), static_cast<uint32_t>(hv >> 8));
+    EXPECT_EQ(memz80_read(0x7F0E), static_cast<uint32_t>(hv >> 8));
 }
 
 TEST_F(Z80Bus, WindowReadsAndWritesThroughThe68000Map) {
@@ -390,7 +421,7 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
     release();
     // Three frames of line events, as the scheduler drives them: the
     // interrupt line held from event 3 of line 224 to event 3 of line 225.
-    const uint32_t offsets[5] = {0, 36, 74, 112, 476};
+    const uint32_t offsets[5] = {0, 36, 74, 112, 488 - kLastEventLead};
     for (int frame = 0; frame < 3; ++frame) {
         for (uint32_t line = 0; line < 262; ++line)
             for (int k = 0; k < 5; ++k) {
