@@ -387,12 +387,12 @@ void shadow_highlight(uint8_t* row, const uint8_t* prio, const sprite_pixels* sp
         } else {
             const bool high = (s & 0x80) != 0;
             const uint8_t sc = s & 0x3F;
-            if (sc >= 0x3E && !high && (b & kHighPlane)) {
-                out = colour;   // an operator beneath a high-priority plane pixel changes nothing
-            } else if (sc >= 0x3E) {
+            if (sc >= 0x3E) {
                 const bool lit = normal || high;
-                out = sc == 0x3F ? static_cast<uint8_t>(colour | 0x80)
-                                 : static_cast<uint8_t>(colour | (lit ? 0x40 : 0));
+                // An operator beneath a high-priority plane pixel changes nothing.
+                const bool beneath = !high && (b & kHighPlane) != 0;
+                out = sc == 0x3F && !beneath ? static_cast<uint8_t>(colour | 0x80)
+                                             : static_cast<uint8_t>(colour | (lit && !beneath ? 0x40 : 0));
             } else if (high || (b & kHighPlane) == 0) {
                 out = (normal || high || (sc & 15) == 14) ? sc : static_cast<uint8_t>(sc | 0x80);
             } else {
