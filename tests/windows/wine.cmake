@@ -41,4 +41,7 @@ set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_R
 set_tests_properties(windows.unit_suites windows.win32_backend windows.screenshot_demo windows.screenshot_cart
   windows.real_window windows.missing_image PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77
   TIMEOUT 600 ENVIRONMENT "VELMORA_WINE_BASE=${WINE_BASE}")
+# About three hundred Wine starts, two at a time: on a machine busy with other
+# work they have taken more than ten minutes.
+set_tests_properties(windows.unit_suites PROPERTIES TIMEOUT 1800)
 file(MAKE_DIRECTORY ${WINE_OWN})
