@@ -1,88 +1,92 @@
-// Save folders and safe file writes (see save_files.h).
+// Save folders and safe file writes (see save_files.h), through
+// std::filesystem and fstream; the host adds only what they cannot say
+// (platform/files.h).
 #include "frontend/save_files.h"
+#include "platform/files.h"
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
 
 namespace {
-std::string reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string reason(const std::string& what, const std::error_code& error) { return what + ": " + error.message(); }
+
+bool is_separator(char c) { return c == '/' || c == static_cast<char>(fs::path::preferred_separator); }
 
 std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
+    size_t at = path.size();
+    while (at > 0 && !is_separator(path[at - 1])) --at;
+    if (at == 0) return ".";
+    return at == 1 ? path.substr(0, 1) : path.substr(0, at - 1);
 }
 
 bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// rename that refuses to replace an existing target.
-bool rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    return ::unlink(from.c_str()) == 0;
+// A name beside path that nothing else uses yet, claimed as an empty file.
+bool claim_temporary(const std::string& path, std::string* temp, std::error_code* error) {
+    static std::minstd_rand pick(std::random_device{}());
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = path + ".";
+        for (int i = 0; i < 6; ++i) *temp += kLetters[pick() % (sizeof kLetters - 1)];
+        if (plat_create_new_file(*temp, error)) return true;
+        if (*error != std::errc::file_exists) return false;
+    }
+    return false;
 }
 }  // namespace
 
-std::string data_folder(const char* kind) {
-    std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') return "";
-        base = std::string(home) + "/.local/share";
+std::error_code create_folders(const std::string& folder, std::string* failed) {
+    // Each prefix ending before a separator, then the whole; a root or a
+    // drive ("/", "C:") exists already.
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && !is_separator(folder[at])) continue;
+        const std::string part = folder.substr(0, at);
+        if (fs::path(part).relative_path().empty()) continue;
+        std::error_code ec;
+        // Made as mkdir(0755) would: writable by its owner only.
+        if (fs::create_directory(part, ec))
+            fs::permissions(part, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
+        if (ec && ec != std::errc::file_exists) {
+            *failed = part;
+            return ec;
+        }
     }
-    return base + "/velmora/" + kind;
+    return {};
+}
+
+std::string data_folder(const char* kind) {
+    const std::string base = plat_user_data_home();
+    if (base.empty()) return "";
+    const char sep = static_cast<char>(fs::path::preferred_separator);
+    return base + sep + "velmora" + sep + kind;
 }
 
 std::string image_save_name(const char* image_path) {
-    std::string name = image_path;
-    if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    std::string name = fs::path(image_path).filename().string();
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
     return name.empty() ? "velmora-demo" : name;
 }
 
 bool make_folders(const std::string& folder, std::string* why) {
     if (folder.empty()) {
-        *why = "no folder for saves (neither XDG_DATA_HOME nor HOME is set)";
+        *why = std::string("no folder for saves (") + plat_user_data_unset() + ")";
         return false;
     }
-    for (size_t at = 1;; ++at) {
-        at = folder.find('/', at);
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            *why = reason(part.c_str());
-            return false;
-        }
-        if (at == std::string::npos) break;
+    std::string failed;
+    if (const std::error_code ec = create_folders(folder, &failed)) {
+        *why = reason(failed, ec);
+        return false;
     }
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        *why = reason(folder.c_str());
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        *why = reason(folder, std::make_error_code(std::errc::not_a_directory));
         return false;
     }
     return true;
@@ -91,33 +95,38 @@ bool make_folders(const std::string& folder, std::string* why) {
 bool write_file_atomic(const std::string& path, const void* bytes, size_t size, std::string* why) {
     const std::string folder = folder_of(path);
     if (!make_folders(folder, why)) return false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *why = reason(folder.c_str());
+    std::string temp;
+    std::error_code ec;
+    if (!claim_temporary(path, &temp, &ec)) {
+        *why = reason(folder, ec);
         return false;
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, static_cast<const uint8_t*>(bytes), size) &&
-              ::fsync(fd) == 0;
-    if (!ok) *why = reason(path.c_str());
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        *why = reason(path.c_str());
+    // Readable by all, writable by the owner, whatever the umask.
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                    ec);
+    bool ok = !ec;
+    if (ok) {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+        out.close();
+        ok = !out.fail();
+        if (!ok) ec = std::error_code(errno, std::generic_category());
     }
+    ok = ok && plat_sync_file(temp, &ec);
     if (!ok) {
-        ::unlink(temp.c_str());
+        *why = reason(path, ec);
+        fs::remove(temp, ec);
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        *why = reason(path.c_str());
-        ::unlink(temp.c_str());
+    // Replaces path in one step on either host (a rename; on Windows a move
+    // that replaces the file).
+    fs::rename(temp, path, ec);
+    if (ec) {
+        *why = reason(path, ec);
+        fs::remove(temp, ec);
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    plat_sync_folder(folder);
     return true;
 }
 
@@ -125,41 +134,35 @@ read_result read_file_limited(const std::string& path, size_t limit, std::vector
                               uint64_t* size, std::string* why) {
     bytes->clear();
     *size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return read_result::missing;   // no file can be there
+    std::error_code ec;
+    // Looked at before opening: a pipe or device is never opened.
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return read_result::missing;   // no file can be there
+    if (ec) {
+        *why = ec.message();
+        return read_result::failed;
+    }
+    if (st.type() != fs::file_type::regular) {
+        *why = st.type() == fs::file_type::directory ? "it is a folder" : "it is not a regular file";
+        return read_result::failed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         *why = std::strerror(errno);
         return read_result::failed;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        *why = std::strerror(errno);
-        ::close(fd);
-        return read_result::failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-        ::close(fd);
-        return read_result::failed;
-    }
-    *size = static_cast<uint64_t>(st.st_size);
+    *size = fs::file_size(path, ec);
+    if (ec) *size = 0;
     bytes->resize(*size < limit ? static_cast<size_t>(*size) : limit);
-    size_t got = 0;
-    while (got < bytes->size()) {
-        const ssize_t r = ::read(fd, bytes->data() + got, bytes->size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            *why = std::strerror(errno);
-            ::close(fd);
-            bytes->clear();
-            return read_result::failed;
-        }
-        if (r == 0) break;   // shorter than it said: what is there
-        got += static_cast<size_t>(r);
+    in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (in.bad()) {
+        *why = std::strerror(errno);
+        bytes->clear();
+        return read_result::failed;
     }
+    const size_t got = static_cast<size_t>(in.gcount());   // shorter than it said: what is there
     bytes->resize(got);
     if (got < *size && got < limit) *size = got;
-    ::close(fd);
     return read_result::ok;
 }
 
@@ -167,16 +170,17 @@ bool keep_as_backup(const std::string& path, std::string* kept, std::string* why
     for (int n = 0; n < 10; ++n) {
         const std::string name = path + ".bak" + (n == 0 ? "" : std::to_string(n));
         if (exists(name)) continue;
-        if (rename_no_replace(path, name)) {
+        std::error_code ec;
+        if (plat_rename_no_replace(path, name, &ec)) {
             *kept = name;
             return true;
         }
-        if (errno == EEXIST) continue;
-        if (errno == ENOENT && !exists(path)) {   // nothing left to keep
+        if (ec == std::errc::file_exists) continue;
+        if (ec == std::errc::no_such_file_or_directory && !exists(path)) {   // nothing left to keep
             kept->clear();
             return true;
         }
-        *why = reason(path.c_str());
+        *why = reason(path, ec);
         return false;
     }
     *why = path + ": ten backups exist already";

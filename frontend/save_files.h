@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // $XDG_DATA_HOME/velmora/KIND, or ~/.local/share/velmora/KIND when it is
-// unset or not absolute. "" when neither it nor HOME is usable.
+// unset or not absolute (%APPDATA%\velmora\KIND on Windows). "" when the
+// environment names no such folder.
 std::string data_folder(const char* kind);
 
 // The image's file name without folder and extension ("sonic" for
@@ -17,6 +19,10 @@ std::string image_save_name(const char* image_path);
 
 // Creates the folder and its missing parents. False with a reason.
 bool make_folders(const std::string& folder, std::string* why);
+// The same without the reason's wording: the error, and the folder it
+// happened on in failed. Finding a file where a folder should be is no error
+// here (make_folders checks the result).
+std::error_code create_folders(const std::string& folder, std::string* failed);
 
 // Writes bytes to path through a temporary file in the same folder: written,
 // flushed to the disk, then renamed over path. Either the whole new file is

@@ -2,15 +2,13 @@
 #include "frontend/screenshot.h"
 #include "machine/machine.h"
 #include "platform/png_io.h"
+#include "frontend/save_files.h"
+#include "platform/files.h"
 #include "present/present.h"
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 #include <vector>
 
 std::string screenshot_folder() {
@@ -30,17 +28,15 @@ bool screenshot_save(const machine_frame& frame, const std::string& folder, std:
         *error = "no pictures folder (HOME is not set)";
         return false;
     }
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string dir = folder.substr(0, slash);
-        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            *error = dir + ": " + std::strerror(errno);
-            return false;
-        }
-        if (slash == std::string::npos) break;
+    std::string failed;
+    if (const std::error_code ec = create_folders(folder, &failed)) {
+        *error = failed + ": " + ec.message();
+        return false;
     }
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    // Screenshots are taken on the main thread only: localtime's shared
+    // record is safe here.
+    const std::tm local = *std::localtime(&now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     // The name is claimed with an exclusive create, so nothing is written over.
@@ -49,18 +45,18 @@ bool screenshot_save(const machine_frame& frame, const std::string& folder, std:
         if (n > 1) std::snprintf(leaf, sizeof leaf, "/velmora-%s-%d.png", stamp, n);
         else std::snprintf(leaf, sizeof leaf, "/velmora-%s.png", stamp);
         const std::string name = folder + leaf;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            *error = name + ": " + std::strerror(errno);
+        std::error_code ec;
+        if (!plat_create_new_file(name, &ec)) {
+            if (ec == std::errc::file_exists) continue;
+            *error = name + ": " + ec.message();
             return false;
         }
-        close(fd);
         std::vector<uint32_t> pixels;
         present_frame_pixels(frame, &pixels);
         const int height = static_cast<int>(pixels.size() / static_cast<size_t>(frame.width));
         if (!plat_png_write(name.c_str(), pixels.data(), frame.width, height)) {
-            unlink(name.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(name, ignored);
             *error = name + ": cannot be written";
             return false;
         }

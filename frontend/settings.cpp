@@ -4,6 +4,8 @@
 // the written file and the built-in record cannot disagree.
 #include "frontend/settings.h"
 #include "frontend/keys.h"
+#include "frontend/save_files.h"
+#include "platform/files.h"
 #include "platform/audio.h"
 #include "platform/gamepad.h"
 #include "platform/platform.h"
@@ -13,12 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 velmora_settings settings = settings_defaults();
 
@@ -305,49 +306,37 @@ int handle(void* user, const char* section, const char* name, const char* value)
 }
 
 bool read_file(const char* path, std::string* text, std::string* reason) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // Looked at before opening: a pipe or device is never opened.
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (ec) {
+        *reason = ec.message();
+        return false;
+    }
+    if (st.type() != std::filesystem::file_type::regular) {
+        *reason = "not a regular file";
+        return false;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kLargestFile) {
+        *reason = "larger than a settings file can be";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         *reason = std::strerror(errno);
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = "not a regular file";
-        close(fd);
+    text->assign(kLargestFile + 1, '\0');
+    in.read(text->data(), static_cast<std::streamsize>(text->size()));
+    if (in.bad()) {
+        *reason = std::strerror(errno);
         return false;
     }
-    if (static_cast<size_t>(st.st_size) > kLargestFile) {
+    text->resize(static_cast<size_t>(in.gcount()));
+    if (text->size() > kLargestFile) {
         *reason = "larger than a settings file can be";
-        close(fd);
         return false;
-    }
-    text->clear();
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *reason = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        text->append(chunk, static_cast<size_t>(n));
-        if (text->size() > kLargestFile) {
-            *reason = "larger than a settings file can be";
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
-    return true;
-}
-
-// Creates the folders above path (like mkdir -p); false when one cannot be made.
-bool make_parents(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string dir = path.substr(0, slash);
-        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     return true;
 }
@@ -437,20 +426,29 @@ bool settings_read(const char* path, velmora_settings* out, std::vector<std::str
 }
 
 void settings_load(const char* path, bool create, velmora_settings* out, std::vector<std::string>* warnings) {
-    struct stat st;
-    if (create && path[0] != '\0' && lstat(path, &st) != 0 && errno == ENOENT) {
-        const std::string p = path;
-        const std::string text = settings_default_text();
-        int fd = -1;
-        if (make_parents(p)) fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            warnings->push_back("cannot write " + p + ": " + std::strerror(errno) + "; using the defaults");
+    std::error_code ec;
+    // Nothing there, not even a dangling link: the default file is written.
+    if (create && path[0] != '\0') {
+        (void)std::filesystem::symlink_status(path, ec);
+        if (ec == std::errc::no_such_file_or_directory) {
+            const std::string p = path;
+            const std::string text = settings_default_text();
+            std::string failed;
+            const char separators[] = {'/', static_cast<char>(std::filesystem::path::preferred_separator), '\0'};
+            const size_t end = p.find_last_of(separators);
+            if (end != std::string::npos && end > 0) ec = create_folders(p.substr(0, end), &failed);
+            else ec.clear();
+            if (!ec) plat_create_new_file(p, &ec);
+            if (ec) {
+                warnings->push_back("cannot write " + p + ": " + ec.message() + "; using the defaults");
+                return;
+            }
+            std::ofstream file(p, std::ios::binary | std::ios::trunc);
+            file.write(text.data(), static_cast<std::streamsize>(text.size()));
+            file.close();
+            if (file.fail()) warnings->push_back("cannot write " + p + "; using the defaults");
             return;
         }
-        const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd);
-        if (!ok) warnings->push_back("cannot write " + p + "; using the defaults");
-        return;
     }
     settings_read(path, out, warnings);
 }

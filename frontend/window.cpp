@@ -3,7 +3,7 @@
 // which turns key messages into the pads' buttons (frontend/input.cpp) and
 // the player's keys; and the window icon (resources/icon.bmp).
 #include "frontend/window.h"
-#include "frontend/bitmap.h"
+#include "frontend/pictures.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
 #include "frontend/saves.h"
@@ -30,11 +30,7 @@ bool alt_enter_down = false;
 int key_code(uintptr_t wparam) { return static_cast<int>(wparam & 0xFFFF); }
 bool is_repeat(intptr_t lparam) { return (lparam & (intptr_t{1} << 30)) != 0; }
 
-void set_icon(plat_window* window) {
-    plat_picture icon;
-    int bits = 0;
-    if (resource_load("icon.bmp", &icon, &bits)) plat_window_set_icon(window, icon);
-}
+void set_icon(plat_window* window) { plat_window_set_icon(window, builtin_picture_copy(builtin_icon)); }
 
 // The presentation is released before the window goes and recreated after
 // the new one exists.

@@ -24,7 +24,8 @@
 
 namespace cpu68k_table {
 
-constexpr std::size_t kRows = 1604;
+// Room for the rows while they are made; the table keeps as many as were made.
+constexpr std::size_t kRoom = 2048;
 
 // Effective-address forms, named by operand type code.
 enum : uint32_t {
@@ -116,7 +117,7 @@ constexpr uint32_t field_bits(uint32_t t, uint32_t pos) {
 }
 
 struct builder {
-    std::array<cpu68k_def, kRows> rows{};
+    std::array<cpu68k_def, kRoom> rows{};
     std::size_t n = 0;
 
     // One row. match holds the fixed bits; the mask is everything but the
@@ -143,8 +144,8 @@ struct builder {
         d.routine_index = static_cast<uint32_t>(n);
         d.words = 1 + ext_words(src) + ext_words(dst);
         d.clocks = clocks;
-        if (n < kRows) rows[n] = d;
-        ++n;
+        if (n == kRoom) throw "more rows than kRoom";
+        rows[n++] = d;
     }
     static constexpr uint32_t kPriv = 1, kEnds = 2, kNonzero = 4, kImplied8 = 16, kImplied1 = 32;
     static constexpr uint32_t cond(uint32_t c) { return c << 8; }
@@ -162,7 +163,7 @@ constexpr void each_form(uint32_t set, F f) {
         if (set & bit(form)) f(form);
 }
 
-constexpr std::array<cpu68k_def, kRows> build() {
+constexpr builder build() {
     builder b;
     using B = builder;
     constexpr uint32_t sizes[] = {1, 2, 3};
@@ -439,13 +440,22 @@ constexpr std::array<cpu68k_def, kRows> build() {
     b.add(M_LINE10, 0xA000, 0, OP_FIELD12, 0, OP_NONE, 0, 4, CC_ALL, 0, B::kEnds);
     b.add(M_LINE15, 0xF000, 0, OP_FIELD12, 0, OP_NONE, 0, 4, CC_ALL, 0, B::kEnds);
 
-    if (b.n != kRows) throw "the table must have exactly kRows rows";
-    return b.rows;
+    return b;
+}
+
+inline constexpr builder kBuilt = build();
+// The number of rows, as the description above makes them.
+constexpr std::size_t kRows = kBuilt.n;
+
+constexpr std::array<cpu68k_def, kRows> made_rows() {
+    std::array<cpu68k_def, kRows> rows{};
+    for (std::size_t i = 0; i < kRows; ++i) rows[i] = kBuilt.rows[i];
+    return rows;
 }
 
 }  // namespace cpu68k_table
 
-inline constexpr std::array<cpu68k_def, cpu68k_table::kRows> cpu68k_definitions = cpu68k_table::build();
+inline constexpr std::array<cpu68k_def, cpu68k_table::kRows> cpu68k_definitions = cpu68k_table::made_rows();
 
 // What a row's routines are specialised on.
 constexpr cpu68k_shape shape_of(const cpu68k_def& d) {

@@ -26,7 +26,7 @@ constexpr uint32_t kInterruptClocks = 44;
 
 void halt(uint32_t address) {
     cpu68k_regs_state.stop = CPU68K_HALTED;
-    log_message(1, "%08X [CPU] Double fault at 0x%X, the 68000 halts", cpu68k_regs_state.pc, address);
+    log_message(1, "%08X [CPU] Double fault at 0x%X, the 68000 halts", cpu68k_pc(), address);
 }
 
 // Enters supervisor mode (A7 becomes the supervisor stack pointer). The
@@ -130,7 +130,7 @@ void cpu68k_set_ipl(uint32_t level) {
 
 void cpu68k_exception(int vector, uint32_t return_address, uint32_t clocks) {
     cpu68k_live& live = cpu68k_live_regs;
-    log_message(5, "Vector %d called from %8x!", vector, cpu68k_regs_state.pc);
+    log_message(5, "Vector %d called from %8x!", vector, cpu68k_pc());
     cpu68k_block_cut = true;
     cpu68k_cut_clocks = clocks;
     const uint32_t saved = live.sr;

@@ -1,6 +1,7 @@
 // The routine pair of every definition row, instantiated from the row's
-// shape. The 1614 pairs are split over kRoutineChunks translation units
-// (routine_table_K.cpp) so that the routine templates compile in parallel.
+// shape. The pairs (one a row, cpu68k_table::kRows) are split over
+// kRoutineChunks translation units (routine_table_K.cpp) so that the routine
+// templates compile in parallel; the last chunk's spare places stay null.
 #pragma once
 #include "m68000/cpu68k.h"
 #include "m68000/definitions.h"

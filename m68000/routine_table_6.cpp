@@ -1,4 +1,4 @@
-// Routine pairs of definition rows 1212-1413 (one of eight chunks).
+// Routine pairs of definition rows: chunk 6 of kRoutineChunks (routine_table.h).
 #define CPU68K_ROUTINE_CHUNK_BUILDER
 #include "m68000/routine_table.h"
 

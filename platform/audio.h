@@ -2,9 +2,9 @@
 // one rate with a bounded latency. The writer queues whatever a frame made;
 // the device plays the queue. stream_pace lets the caller's frames follow the
 // device's clock: frames are spaced by what each wrote, stretched or shrunk
-// by at most 0.5 % to keep the queue at its target. The SDL backend plays
-// the stream; the headless backend plays nothing and can record what is
-// written (WAV capture). Another backend implements the same calls.
+// by at most 0.5 % to keep the queue at its target (audio_pace.cpp, over
+// every backend). The SDL and Win32 backends play the stream; the headless
+// backend plays nothing and can record what is written (WAV capture).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,10 @@
 // to the main window, a primary (visible) surface, a 320 x 240 back surface
 // that is locked, written and blitted once per presented frame. Every call
 // answers with a result code: 0 for success, else one of the codes below,
-// which the presentation's error report turns into text. Two backends: SDL
-// (a streaming texture in the window, paced to 60 frames per second) and
-// headless (in-memory surfaces, never waits).
+// which the presentation's error report turns into text. Three backends: SDL
+// (a streaming texture in the window, paced to 60 frames per second), Win32
+// (DirectDraw with a GDI fallback, paced the same) and headless (in-memory
+// surfaces, never waits).
 #pragma once
 #include <cstdint>
 
@@ -32,9 +33,6 @@ enum : uint32_t {
 uint32_t plat_display_create(plat_display** out);
 // Binds the display to the window: full screen (exclusive) or windowed.
 uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window, bool full_screen);
-// Full screen only: the mode the picture is shown in. The presentation no
-// longer calls it: full screen keeps the desktop's mode.
-uint32_t plat_display_set_mode(plat_display* d, int width, int height, int bits);
 uint32_t plat_display_create_primary(plat_display* d);
 uint32_t plat_display_create_back(plat_display* d, int width, int height);
 // Windowed only: clip the primary to the window.

@@ -1,5 +1,5 @@
-// Pieces shared by the two backends: the window record and the main thread's
-// message queue. Not for use outside platform/.
+// Pieces every backend shares (sdl, headless, win32): the window record and
+// the main thread's message queue. Not for use outside platform/.
 #pragma once
 #include "platform/picture.h"
 #include "platform/platform.h"

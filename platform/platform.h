@@ -1,7 +1,8 @@
 // Host services for the front end: windows and their message queue, the
 // asynchronous key state, message boxes, the millisecond clock and sleep.
-// Two backends implement this header: platform/sdl (a real window) and
-// platform/headless (no display at all, virtual clock, keys set by tools).
+// Three backends implement this header: platform/sdl (a real window on
+// Linux), platform/win32 (a real window on Windows) and platform/headless (no
+// display at all, virtual clock, keys set by tools). A program links one.
 // Display, audio and the tone devices have headers of their own here.
 #pragma once
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The main thread's message queue, shared by both backends.
+// The main thread's message queue, shared by every backend (sdl, headless, win32).
 #include "platform/internal.h"
 #include <deque>
 #include <mutex>

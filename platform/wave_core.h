@@ -1,6 +1,6 @@
-// The wave-out device's queue of headers, shared by both backends: the
-// backends only decide when samples are played (SDL's audio callback, or
-// emulated frames in headless runs). Not for use outside platform/.
+// The wave-out device's queue of headers, shared by the SDL and headless
+// backends (Win32 has the system's wave-out): they only decide when samples
+// are played (SDL's audio callback, or emulated frames in headless runs). Not for use outside platform/.
 #pragma once
 #include "platform/tone_devices.h"
 #include <cstdint>

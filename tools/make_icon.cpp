@@ -1,7 +1,7 @@
 // make-icon: writes the window icon (built into the program) as a PNG,
 // each pixel made a factor x factor block, for the desktop's menu.
 //   make-icon FACTOR OUT.png
-#include "frontend/bitmap.h"
+#include "frontend/pictures.h"
 #include "platform/png_io.h"
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-icon FACTOR OUT.png\n");
         return 2;
     }
-    plat_picture icon;
-    int bits = 0;
-    if (!resource_load("icon.bmp", &icon, &bits)) {
-        std::fprintf(stderr, "make-icon: the built-in icon cannot be read\n");
-        return 1;
-    }
+    const plat_picture icon = builtin_picture_copy(builtin_icon);
     const int w = icon.width * factor, h = icon.height * factor;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)

@@ -75,7 +75,7 @@ void draw_plane_frame(int plane, int p, const frame_target& t) {
 
 void draw_sprite_entry(int p, const frame_target& t, int depth, uint32_t table, uint32_t entry) {
     if (depth > 80) {
-        log_message(3, "%08X [VDP] Maximum of 80 sprites exceeded", cpu68k_regs_state.pc);
+        log_message(3, "%08X [VDP] Maximum of 80 sprites exceeded", cpu68k_pc());
         return;
     }
     uint32_t e = table + entry;

@@ -1,6 +1,7 @@
 // Headless audio stream: nothing plays it. Every frame written can be
 // recorded, so runs can be saved as WAV files.
 #include "platform/audio.h"
+#include "platform/audio_pace.h"
 #include "platform/wav_file.h"
 #include <vector>
 
@@ -31,7 +32,9 @@ bool stream_wanted() { return rate_in_use != 0 && recording; }
 void stream_close() { rate_in_use = 0; }
 void stream_pause(bool) {}
 bool stream_is_open() { return rate_in_use != 0; }
-bool stream_pace() { return false; }
+// Nothing plays: stream_pace never waits here.
+stream_queue_report stream_backend_report() { return {}; }
+void stream_backend_sleep(unsigned) {}
 
 void plat_headless_audio_record(bool on) {
     if (on) recorded.clear();

@@ -49,10 +49,6 @@ uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window*, bool)
     return injected("cooperative");
 }
 
-uint32_t plat_display_set_mode(plat_display* d, int, int, int) {
-    return d == nullptr ? DISPLAY_ERR_INVALIDOBJECT : DISPLAY_OK;
-}
-
 uint32_t plat_display_create_primary(plat_display* d) {
     if (d == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
     if (uint32_t r = injected("primary")) return r;

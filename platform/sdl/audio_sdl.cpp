@@ -1,18 +1,16 @@
 // SDL audio stream: one device opened without a callback; frames are queued
 // to it (SDL_QueueAudio) and it plays the queue. The queue's target keeps the
 // latency bound: the device's own buffer plus the queue just after a frame's
-// write stays within the latency asked for. stream_pace spaces the caller's
-// frames by what each wrote at the stream's rate, adjusted by at most 0.5 %
-// in proportion to how far the queue is from its target, so the frames run
-// on the device's clock without jumps in either.
+// write stays within the latency asked for. The backend reports the queue
+// to the pacing controller (audio_pace.cpp), which decides when frames are due.
 #include "platform/audio.h"
+#include "platform/audio_pace.h"
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-constexpr double kMaxAdjust = 0.005;   // the most the frame period is stretched or shrunk
 constexpr int kBytesPerFrame = 4;
 
 SDL_AudioDeviceID device = 0;
@@ -21,7 +19,6 @@ int rate_in_use = 0;
 int latency_frames = 0;     // the most a written frame waits to be heard
 int device_frames = 0;      // the device's own buffer
 int last_write = 0;         // frames of the last write: one video frame's worth
-uint64_t next_due = 0;      // performance-counter time the next frame is due
 uint64_t underruns = 0;     // writes that found the queue empty
 uint64_t dropped = 0;       // writes dropped because the queue was full
 
@@ -64,7 +61,7 @@ int stream_open(plat_window* window, int rate, int latency_ms) {
     latency_frames = rate_in_use * latency_ms / 1000;
     device_frames = have.samples;
     last_write = rate_in_use / 60;
-    next_due = 0;
+    stream_pace_restart();
     underruns = dropped = 0;
     prime();
     SDL_PauseAudioDevice(device, 0);
@@ -75,7 +72,7 @@ void stream_pause(bool paused) {
     if (device == 0) return;
     SDL_PauseAudioDevice(device, 1);
     SDL_ClearQueuedAudio(device);
-    next_due = 0;
+    stream_pace_restart();
     if (paused) return;
     prime();
     SDL_PauseAudioDevice(device, 0);
@@ -99,24 +96,12 @@ int stream_write(const int16_t* frames, int count) {
 int stream_queued() { return device != 0 ? queued_frames() : 0; }
 bool stream_wanted() { return device != 0; }
 
-bool stream_pace() {
-    if (device == 0 || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return false;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const double target = target_frames();
-    const double adjust = std::clamp((queued_frames() - target) / std::max(1, last_write) * kMaxAdjust,
-                                     -kMaxAdjust, kMaxAdjust);
-    const uint64_t period = static_cast<uint64_t>(freq * (last_write / static_cast<double>(rate_in_use)) * (1 + adjust));
-    uint64_t now = SDL_GetPerformanceCounter();
-    // Far off the schedule (a pause, a slow frame, the first frame): start afresh.
-    if (next_due == 0 || now > next_due + 4 * period || next_due > now + 4 * period) next_due = now;
-    while (now < next_due) {
-        const uint64_t left_ms = (next_due - now) * 1000 / freq;
-        SDL_Delay(left_ms > 1 ? static_cast<Uint32>(left_ms - 1) : 0);
-        now = SDL_GetPerformanceCounter();
-    }
-    next_due += period;
-    return true;
+stream_queue_report stream_backend_report() {
+    if (device == 0 || SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING) return {};
+    return {true, queued_frames(), target_frames(), last_write, rate_in_use};
 }
+
+void stream_backend_sleep(unsigned ms) { SDL_Delay(ms); }
 
 void stream_close() {
     if (device != 0) {

@@ -91,11 +91,6 @@ uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window
     return DISPLAY_OK;
 }
 
-uint32_t plat_display_set_mode(plat_display* d, int, int, int) {
-    // The desktop keeps its mode; blits are placed in it by their rectangle.
-    return d == nullptr ? DISPLAY_ERR_INVALIDOBJECT : DISPLAY_OK;
-}
-
 uint32_t plat_display_create_primary(plat_display* d) {
     if (d == nullptr || d->window == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
     d->renderer = SDL_CreateRenderer(d->window, -1, SDL_RENDERER_ACCELERATED);

@@ -2,11 +2,10 @@
 // secondary buffer of a second's frames at the rate asked for (the mixer
 // converts to the device), written at our own position under its lock. The
 // play cursor, followed as a running count of frames played, gives the
-// queue. stream_pace spaces the caller's frames by what each wrote at the
-// stream's rate, stretched by at most 0.5 % towards the queue's target, so
-// frames run on the device's clock, as the SDL backend does. Without
+// queue, which the pacing controller (audio_pace.cpp) follows. Without
 // dsound.dll or a device the stream stays closed and the system runs silent.
 #include "platform/audio.h"
+#include "platform/audio_pace.h"
 #include "platform/win32/win32.h"
 #include <mmsystem.h>
 #include <dsound.h>
@@ -17,7 +16,6 @@
 namespace {
 using direct_sound_create = HRESULT(WINAPI*)(LPCGUID, LPDIRECTSOUND*, LPUNKNOWN);
 
-constexpr double kMaxAdjust = 0.005;   // the most the frame period is stretched or shrunk
 constexpr DWORD kBytesPerFrame = 4;
 
 HMODULE dsound_dll = nullptr;
@@ -31,7 +29,6 @@ int last_write = 0;
 uint64_t written = 0;      // frames written since the start
 uint64_t played = 0;       // frames the play cursor has passed since the start
 DWORD last_cursor = 0;     // play cursor (frames) when played was last brought up to date
-uint64_t next_due = 0;     // performance-counter time the next frame is due
 
 WAVEFORMATEX stream_format(int rate) {
     WAVEFORMATEX f{};
@@ -91,11 +88,6 @@ int target_frames() {
     return t > last_write / 2 ? t : last_write / 2;
 }
 
-uint64_t counter_now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<uint64_t>(t.QuadPart);
-}
 }  // namespace
 
 int stream_open(plat_window* window, int rate, int latency_ms) {
@@ -137,7 +129,7 @@ int stream_open(plat_window* window, int rate, int latency_ms) {
         last_write = rate / 60;
         written = played = 0;
         last_cursor = 0;
-        next_due = 0;
+        stream_pace_restart();
         // Silence everywhere, and the queue starts at its target.
         ok = put(0, nullptr, ring_frames) && SUCCEEDED(ring->SetCurrentPosition(0)) &&
              SUCCEEDED(ring->Play(0, 0, DSBPLAY_LOOPING));
@@ -170,28 +162,13 @@ int stream_write(const int16_t* frames, int count) {
 int stream_queued() { return ring != nullptr ? queued_frames() : 0; }
 bool stream_wanted() { return ring != nullptr; }
 
-bool stream_pace() {
+stream_queue_report stream_backend_report() {
     DWORD status = 0;
-    if (ring == nullptr || FAILED(ring->GetStatus(&status)) || (status & DSBSTATUS_PLAYING) == 0) return false;
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    const uint64_t freq = static_cast<uint64_t>(f.QuadPart);
-    const double target = target_frames();
-    const double adjust = std::clamp((queued_frames() - target) / std::max(1, last_write) * kMaxAdjust,
-                                     -kMaxAdjust, kMaxAdjust);
-    const uint64_t period =
-        static_cast<uint64_t>(freq * (last_write / static_cast<double>(rate_in_use)) * (1 + adjust));
-    uint64_t now = counter_now();
-    // Far off the schedule (a pause, a slow frame, the first frame): start afresh.
-    if (next_due == 0 || now > next_due + 4 * period || next_due > now + 4 * period) next_due = now;
-    while (now < next_due) {
-        const uint64_t left_ms = (next_due - now) * 1000 / freq;
-        Sleep(left_ms > 1 ? static_cast<DWORD>(left_ms - 1) : 0);
-        now = counter_now();
-    }
-    next_due += period;
-    return true;
+    if (ring == nullptr || FAILED(ring->GetStatus(&status)) || (status & DSBSTATUS_PLAYING) == 0) return {};
+    return {true, queued_frames(), target_frames(), last_write, rate_in_use};
 }
+
+void stream_backend_sleep(unsigned ms) { Sleep(ms); }
 
 void stream_pause(bool pause) {
     if (ring == nullptr) return;
@@ -206,7 +183,7 @@ void stream_pause(bool pause) {
     ring->SetCurrentPosition(0);
     written = played = 0;
     last_cursor = 0;
-    next_due = 0;
+    stream_pace_restart();
     written = static_cast<uint64_t>(target_frames());
     ring->Play(0, 0, DSBPLAY_LOOPING);
 }

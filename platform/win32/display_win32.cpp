@@ -131,12 +131,6 @@ uint32_t plat_display_set_cooperative_level(plat_display* d, plat_window* window
     return DISPLAY_OK;
 }
 
-uint32_t plat_display_set_mode(plat_display* d, int width, int height, int bits) {
-    if (d == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
-    if (d->gdi) return DISPLAY_OK;   // GDI keeps the desktop's mode
-    return code(d->dd->SetDisplayMode(width, height, bits));
-}
-
 uint32_t plat_display_create_primary(plat_display* d) {
     if (d == nullptr || d->hwnd == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
     if (!d->gdi) {

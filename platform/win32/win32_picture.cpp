@@ -1,6 +1,6 @@
 // Win32 pictures: the splash popup is the program's dialog 104; until the
 // front end gives it a picture it shows bitmap 103 from the resources, drawn
-// with the bitmap's own palette (the halftone palette for deeper bitmaps).
+// with the bitmap's own palette.
 // Paletted pictures are drawn with GDI, and window icons are made from them.
 #include "platform/win32/win32.h"
 #include "platform/win32/resource.h"

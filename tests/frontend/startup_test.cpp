@@ -14,7 +14,7 @@ TEST(Report, LogMessagePassesLevelsUpToTheCaptureLevel) {
     {
         log_capture log{3};
         log_message(1, "%08X [MEM] Invalid memory fetch (byte) 0x%X", 0x200u, 0x400000u);
-        log_message(3, "CPU: %d instructions supported by %d routines", 54592, 1614);
+        log_message(3, "CPU: %d instructions supported by %d routines", 54592, 1604);
         log_message(5, "AUTOVECTOR %d", 6);
         captured = log.take();
     }

@@ -13,7 +13,10 @@ FRONT = ["frontend", "present", "platform"]
 # chip's own registers.
 Z80_CORE = re.compile(r"^z80/z80[_.]")
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]', re.M)
-HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|alsa/|X11/)")
+# The host's own interfaces: SDL, Win32, ALSA, X11 and POSIX (the front end's
+# files go through the C++ library; platform/files.h has the rest).
+HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|process\.h|io\.h|direct\.h|alsa/|X11/"
+                       r"|unistd\.h|fcntl\.h|sys/|pthread\.h|dirent\.h|dlfcn\.h|poll\.h)")
 
 
 def floor(path):
@@ -30,9 +33,9 @@ def allowed(src, inc):
         if inc == "base/z80_cpu.h" or Z80_CORE.match(inc):
             return None
         return "the Z80 core includes nothing but itself and its registers"
+    if HOST_APIS.match(inc):
+        return None if here == "platform" else "only platform/ names a host API"
     if there is None:   # a library header
-        if HOST_APIS.match(inc) and here != "platform":
-            return "only platform/ names a host API"
         return None
     if here == "base" and there != "base":
         return "the ground floor includes only itself"

@@ -105,19 +105,21 @@ TEST_F(Exceptions, InterruptInUserModeSwapsStacks) {
 
 TEST_F(Exceptions, TrapStacksTheReturnAddressAndKeepsTheMask) {
     regs[15] = 0xFFFE00;
-    cpu68k_regs_state.pc = 0xABCDEF;   // the frame's starting pc, which the first message names
+    cpu68k_regs_state.pc = 0xABCDEF;   // where the run started: not what the message names
     cpu68k_live_regs.sr = 0xA504;
     cpu68k_live_regs.pc = 0x1000;
     cpu68k_cut_clocks = 0;
     cpu68k_block_cut = false;
+    cpu68k_running = true;
     cpu68k_exception(34, 0x1002, 34);  // TRAP #2 at 0x1000
+    cpu68k_running = false;
     EXPECT_EQ(cpu68k_cut_clocks, 34u);
     EXPECT_EQ(cpu68k_live_regs.pc, long_at(0x88));
     EXPECT_EQ(cpu68k_live_regs.sr, 0x2504u);   // T cleared, mask unchanged
     EXPECT_EQ(long_at(0xFFFDFC), 0x1002u);
     EXPECT_EQ(word_at(0xFFFDFA), 0xA504u);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].text, "Vector 34 called from   abcdef!");
+    EXPECT_EQ(log[0].text, "Vector 34 called from     1000!");
     EXPECT_EQ(log[1].text, "VECTOR 34: 1002 -> 12200\n");
     cpu68k_cut_clocks = 0;
     cpu68k_block_cut = false;
