@@ -7,10 +7,11 @@ start_xvfb() {
   number=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 200); do [ -s "$number" ] && break; sleep 0.05; done
+  # Generous limits: on a loaded machine the server can take many seconds.
+  for _ in $(seq 1200); do [ -s "$number" ] && break; sleep 0.05; done
   export DISPLAY=:$(head -n 1 "$number")
   rm -f "$number"
-  for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+  for _ in $(seq 1200); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 }
 
 # window_picture ID FILE: what the screen shows of window ID, as a PNG.
