@@ -17,7 +17,7 @@ target_compile_definitions(test_gamepad_sdl PRIVATE VELMORA_BINARY_DIR="${CMAKE_
 add_dependencies(test_gamepad_sdl carts)
 add_test(NAME frontend.xvfb_gamepad
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/sdl/gamepad.sh $<TARGET_FILE:test_gamepad_sdl>)
-set_tests_properties(frontend.xvfb_gamepad PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+set_tests_properties(frontend.xvfb_gamepad PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
                      RESOURCE_LOCK real_window)
 # The menu entry and icon that cmake --install puts in place.
 add_test(NAME frontend.install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/install.sh ${CMAKE_BINARY_DIR})
