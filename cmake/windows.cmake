@@ -87,7 +87,7 @@ add_subdirectory(carts)
 # Pieces both Windows backends share: threads with message queues on Win32
 # threads, and the PNG codec.
 set(WIN32_SHARED platform/win32/thread_win32.cpp platform/win32/png_stb.cpp platform/queue.cpp
-    platform/tone_devices.cpp platform/wav_file.cpp)
+    platform/tone_devices.cpp platform/wav_file.cpp platform/win32/net_win32.cpp)
 
 set(PLATFORM_WIN32 platform/win32/win32_core.cpp platform/win32/win32_picture.cpp platform/win32/display_win32.cpp
     platform/win32/audio_win32.cpp platform/win32/tone_win32.cpp)

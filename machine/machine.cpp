@@ -87,8 +87,13 @@ void machine_soft_reset() {
 void machine_set_model(console_model model) { machine.model = model; }
 
 machine_frame machine_run_frame() {
+    cpu68k_debug_stopped = false;
     scheduler_run_frame();
     machine_frame out{};
+    if (cpu68k_debug_stopped) {
+        out.stopped = true;
+        return out;
+    }
     out.picture = frame_buffer;
     out.cram = vdp_state.cram;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;

@@ -8,12 +8,12 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 PARTS = ["m68000", "z80", "video", "sound", "memory", "io", "cartridge"]
-FRONT = ["frontend", "present", "platform"]
+FRONT = ["frontend", "present", "platform", "libretro"]
 # The Z80 core links alone: its files may reach only each other and the
 # chip's own registers.
 Z80_CORE = re.compile(r"^z80/z80[_.]")
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]', re.M)
-HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|alsa/|X11/)")
+HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|alsa/|X11/|winsock|sys/socket\.h|netinet/|arpa/|poll\.h|dlfcn\.h)")
 
 
 def floor(path):
