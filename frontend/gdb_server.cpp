@@ -215,6 +215,9 @@ void resume(bool step) {
     s.start_pc = cpu68k_regs_state.pc & 0xFFFFFF;
     s.why = stop_kind::none;
     take_watch_snapshots();
+    // With nothing to stop at, the 68000 runs its blocks at full speed.
+    const bool watching = step || s.breakpoint_count > 0 || s.watch_count > 0;
+    cpu68k_debug_hook = watching ? before_instruction : nullptr;
 }
 
 // 'c [addr]', 's [addr]', 'C sig[;addr]', 'S sig[;addr]'.
@@ -457,7 +460,7 @@ void gdb_session_start() {
     s.active = true;
     s.why = stop_kind::signal_trap;
     output.clear();
-    cpu68k_debug_hook = before_instruction;
+    cpu68k_debug_hook = nullptr;   // set by each resume that has something to stop at
 }
 
 void gdb_session_end() {

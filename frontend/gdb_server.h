@@ -12,7 +12,8 @@
 #include <string>
 
 // Starts a session (a new connection): no breakpoints, acknowledgements on,
-// the machine held. The 68000's hook is installed while a session lasts.
+// the machine held. The 68000's hook is installed by each continue or step
+// that has something to stop at (a step, a breakpoint or a watchpoint).
 void gdb_session_start();
 // Ends it (detach, kill, or the connection lost): breakpoints go, the hook
 // is removed and the machine runs freely.

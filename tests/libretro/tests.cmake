@@ -11,3 +11,7 @@ if(TARGET velmora_libretro)
   set_tests_properties(libretro.retroarch_picture PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
                        RESOURCE_LOCK real_window)
 endif()
+if(TARGET velmora_libretro)
+  add_test(NAME libretro.install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/libretro/install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(libretro.install PROPERTIES TIMEOUT 60)
+endif()
