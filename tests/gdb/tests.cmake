@@ -7,3 +7,6 @@ set_tests_properties(gdb.gdb_multiarch PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 18
 add_test(NAME gdb.hostile_client
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gdb/hostile_client.py $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts/smoke.bin)
 set_tests_properties(gdb.hostile_client PROPERTIES TIMEOUT 180)
+add_test(NAME gdb.xvfb_window_held
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gdb/xvfb_window_held.sh $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}/carts/smoke.bin)
+set_tests_properties(gdb.xvfb_window_held PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK real_window)
