@@ -15,16 +15,18 @@ pid=""; client=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$client" ] && kill $client 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# The main window once the splash (640 x 439) has gone: the main loop runs.
 main_window() {
-  for _ in $(seq 300); do
-    id=$(xwininfo -root -children 2>/dev/null | grep '"Velmora' | grep 640x448 | awk '{print $1}' | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+  for _ in $(seq 400); do
+    list=$(xwininfo -root -children 2>/dev/null | grep '"Velmora')
+    id=$(echo "$list" | grep 640x448 | awk '{print $1}' | head -1)
+    [ -n "$id" ] && ! echo "$list" | grep -q 640x439 && { echo "$id"; return 0; }
     sleep 0.05
   done
   return 1
 }
 escape_ends() {   # escape_ends WINDOW WHAT: Escape, then the program ends with status 0
-  xdotool windowfocus --sync "$1" && xdotool key --window "$1" Escape
+  xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Escape
   for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   kill -0 $pid 2>/dev/null && fail "$2: still running after Escape"
   wait $pid; status=$?; pid=""
@@ -32,6 +34,9 @@ escape_ends() {   # escape_ends WINDOW WHAT: Escape, then the program ends with 
 }
 
 # No debugger at all: the machine waits, the window answers.
+# No sound device; SDL's desktop connection leaves allocations the sanitizer
+# build would report (as in the other window tests).
+export SDL_AUDIODRIVER=no_such_driver ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 port=$(free_port)
 "$velmora" --gdb "$port" "$cart" 2>"$tmp/err" &
 pid=$!
