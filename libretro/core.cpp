@@ -257,6 +257,8 @@ VELMORA_EXPORT void retro_init() {
 
 VELMORA_EXPORT void retro_deinit() {
     reset_sound();
+    if (modules_ready) machine_release();
+    modules_ready = false;
     log_set_capture(nullptr, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "machine/map.h"
 #include "machine/scheduler.h"
 #include "sound/sound.h"
+#include "sound/ym2612.h"
 #include "video/vdp.h"
 #include "z80/cpuz80.h"
 #include <cstring>
@@ -50,6 +51,13 @@ bool machine_sound_init() {
         return false;
     }
     return true;
+}
+
+void machine_release() {
+    cartridge_unload();
+    cpu68k_flush_blocks();
+    sound_stop();
+    ym2612_release();
 }
 
 const char* machine_insert_cartridge(uint8_t* file, uint32_t size) {

@@ -34,6 +34,11 @@ bool machine_init_modules();
 // Creates the sound chips (sound_init's failure is reported like the others).
 bool machine_sound_init();
 
+// Gives back what the machine allocated (the image, decoded blocks, the
+// extra FM chips), for a library about to be unloaded; machine_init_modules
+// and machine_sound_init start it again.
+void machine_release();
+
 // Takes a cartridge image as bytes (raw or interleaved; file is a calloc'd
 // buffer of size + 16 bytes, the last 16 zero, which this takes over), puts
 // its battery RAM over its declared range and resets the machine. Returns

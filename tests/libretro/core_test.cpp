@@ -5,6 +5,7 @@
 #include <libretro.h>
 
 #include "frontend/region.h"
+#include "frontend/settings.h"
 #include "machine/machine.h"
 #include "present/present.h"
 #include <gtest/gtest.h>
@@ -133,13 +134,14 @@ std::string cart(const char* name) { return std::string(VELMORA_BINARY_DIR) + "/
 
 // The machine in this program, run as velmora runs it: the reference.
 struct reference {
-    explicit reference(const std::vector<uint8_t>& image) {
+    explicit reference(const std::vector<uint8_t>& image, int region = REGION_AUTO) {
         static bool ready = machine_init_modules() && machine_sound_init();
         EXPECT_TRUE(ready);
         auto* bytes = static_cast<uint8_t*>(std::calloc(image.size() + 16, 1));
         std::memcpy(bytes, image.data(), image.size());
         EXPECT_EQ(machine_insert_cartridge(bytes, static_cast<uint32_t>(image.size())), nullptr);
-        machine_set_model(region_model(region_from_header(bytes, static_cast<uint32_t>(image.size()))));
+        if (region == REGION_AUTO) region = region_from_header(bytes, static_cast<uint32_t>(image.size()));
+        machine_set_model(region_model(region));
         machine_reset();
     }
     std::vector<uint32_t> run(int frames) {
@@ -242,20 +244,27 @@ TEST_F(LibretroCore, PicturesEqualTheProgramsInBothFormats) {
         const char* cartridge;
         bool xrgb;
         int frames;
+        unsigned width, height;   // the picture's size: H40 or H32, 224 or 240 lines, interlaced double
+        bool europe;
     };
-    for (const format_case c : {format_case{"demo", true, 90}, format_case{"demo", false, 90},
-                                format_case{"vdp_interlace", true, 30}, format_case{"vdp_limits_h32", true, 10},
-                                format_case{"vdp_v30", true, 10}}) {
+    for (const format_case c : {format_case{"demo", true, 90, 320, 224, false},
+                                format_case{"demo", false, 90, 320, 224, false},
+                                format_case{"vdp_interlace", true, 30, 320, 448, false},
+                                format_case{"vdp_limits_h32", true, 10, 256, 224, false},
+                                format_case{"vdp_v30", true, 10, 320, 240, true}}) {
         SCOPED_TRACE(c.cartridge);
         TearDown();
         loaded = false;
         SetUp();
         fe.accept_xrgb8888 = c.xrgb;
+        if (c.europe) fe.variables["velmora_region"] = "eu";
         load(cart(c.cartridge));
         EXPECT_EQ(fe.pixel_format, c.xrgb ? RETRO_PIXEL_FORMAT_XRGB8888 : RETRO_PIXEL_FORMAT_RGB565);
         run(c.frames);
-        reference ref(image);
+        reference ref(image, c.europe ? REGION_EU : REGION_AUTO);
         std::vector<uint32_t> want = ref.run(c.frames);
+        ASSERT_EQ(fe.width, c.width);
+        ASSERT_EQ(fe.height, c.height);
         ASSERT_EQ(fe.width, static_cast<unsigned>(ref.width));
         ASSERT_EQ(fe.height, static_cast<unsigned>(ref.height));
         if (!c.xrgb)   // the same colours at 5-6-5: each component within one step
