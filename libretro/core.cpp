@@ -124,7 +124,7 @@ void reset_sound() {
 // The frame's picture in the chosen format.
 void send_picture(const machine_frame& frame) {
     uint32_t table[192];
-    colour_table_from_cram(xrgb8888 ? 32 : 16, table);
+    colour_table_from_cram(xrgb8888 ? 32 : 16, frame.cram != nullptr ? frame.cram : vdp_state.cram, table);
     const int w = frame.width, h = frame.height < kMaxHeight ? frame.height : kMaxHeight;
     if (xrgb8888) {
         for (int y = 0; y < h; ++y) {
@@ -228,6 +228,9 @@ void describe_inputs() {
 }
 
 size_t state_size() { return kStateHeaderSize + sizeof(machine_state); }
+
+// Battery-backed RAM (or a serial EEPROM's bytes), as the program keeps in its .srm files.
+size_t save_ram_size() { return game_loaded && sram_layout.battery ? sram_layout.size : 0; }
 }  // namespace
 
 VELMORA_EXPORT unsigned retro_api_version() { return RETRO_API_VERSION; }
@@ -368,13 +371,13 @@ VELMORA_EXPORT void retro_cheat_reset() {}
 VELMORA_EXPORT void retro_cheat_set(unsigned, bool, const char*) {}
 
 VELMORA_EXPORT void* retro_get_memory_data(unsigned id) {
-    if (id == RETRO_MEMORY_SAVE_RAM) return game_loaded && sram_layout.size > 0 ? machine.cart.sram : nullptr;
+    if (id == RETRO_MEMORY_SAVE_RAM) return save_ram_size() > 0 ? machine.cart.sram : nullptr;
     if (id == RETRO_MEMORY_SYSTEM_RAM) return machine.cpu68k.ram;
     return nullptr;
 }
 
 VELMORA_EXPORT size_t retro_get_memory_size(unsigned id) {
-    if (id == RETRO_MEMORY_SAVE_RAM) return game_loaded ? sram_layout.size : 0;
+    if (id == RETRO_MEMORY_SAVE_RAM) return save_ram_size();
     if (id == RETRO_MEMORY_SYSTEM_RAM) return 0x10000;
     return 0;
 }

@@ -1,6 +1,5 @@
 // The console's colours (see colours.h).
 #include "present/colours.h"
-#include "base/machine_state.h"
 
 namespace {
 // The console's output levels: one non-linear 15-step ramp (255 = full
@@ -29,7 +28,7 @@ bool colour_forms(int bits, uint32_t hi, uint32_t lo, uint32_t* normal, uint32_t
     return true;
 }
 
-void colour_table_from_cram(int bits, uint32_t table[192]) {
+void colour_table_from_cram(int bits, const uint8_t* cram, uint32_t table[192]) {
     for (int i = 0; i < 64; ++i)
-        colour_forms(bits, vdp_state.cram[2 * i], vdp_state.cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
+        colour_forms(bits, cram[2 * i], cram[2 * i + 1], &table[i], &table[64 + i], &table[128 + i]);
 }

@@ -9,5 +9,6 @@
 bool colour_forms(int bits, uint32_t hi, uint32_t lo, uint32_t* normal, uint32_t* highlight, uint32_t* shadow);
 
 // The frame buffer's 192 colour indices (0-63 normal, 64-127 highlight,
-// 128-191 shadow) for the CRAM now, at a depth as above.
-void colour_table_from_cram(int bits, uint32_t table[192]);
+// 128-191 shadow) for a CRAM's 64 words (a frame's, machine_frame::cram),
+// at a depth as above.
+void colour_table_from_cram(int bits, const uint8_t* cram, uint32_t table[192]);
