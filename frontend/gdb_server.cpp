@@ -370,9 +370,8 @@ void read_features(const std::string& p) {
     send(r);
 }
 
-void end_session_reply() {
-    s.closing = true;
-}
+// Detach or kill: the link closes the connection, and the machine runs on.
+void close_session() { s.closing = true; }
 
 void query(const std::string& p) {
     if (p.rfind("qSupported", 0) == 0) {
@@ -409,8 +408,8 @@ void dispatch(const std::string& p) {
     case 'T': return send("OK");
     case 'D':
         send("OK");
-        return end_session_reply();
-    case 'k': return end_session_reply();
+        return close_session();
+    case 'k': return close_session();
     case 'q': return query(p);
     case 'Q':
         if (p == "QStartNoAckMode") {
@@ -430,7 +429,7 @@ void dispatch(const std::string& p) {
         }
         if (p.rfind("vKill", 0) == 0) {
             send("OK");
-            return end_session_reply();
+            return close_session();
         }
         return send("");
     default: return send("");
