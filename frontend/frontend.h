@@ -28,6 +28,7 @@ struct run_options {
     key_script* keys = nullptr;  // timed key presses fed at the start of their passes
     bool present = true;         // false: no display is set up and no frame is converted
     void (*pass_hook)(uint64_t pass) = nullptr;   // tests: called at the start of every pass
+    int gdb_port = 0;            // --gdb: GDB's remote protocol on 127.0.0.1:port (0: none)
 };
 
 // Start-up, main loop and shutdown for the image at path. Returns the exit

@@ -30,12 +30,22 @@ const char* velmora_usage() {
            "  --region auto|us|eu|jp  console region (auto: from the cartridge)\n"
            "  --pad1 3|6              pad 1: three or six buttons\n"
            "  --pad2 3|6|none         pad 2: three or six buttons, or nothing plugged in\n"
+           "  --gdb PORT              wait for GDB's remote protocol on 127.0.0.1:PORT before\n"
+           "                          the first instruction (see the README)\n"
            "\n"
            "Keys: arrows, Enter, A, S, D play pad 1 (Q, W, E, Right Shift: X, Y, Z, Mode);\n"
            "T, F, G, H, Space, J, K, L play pad 2. P pauses, F12 resets, Tab held runs fast,\n"
            "F9 saves a screenshot, 0-9 choose a save slot, F5 saves the state there and F7\n"
            "loads it, + and - change the frame skip, Alt+Enter switches full screen,\n"
            "Escape ends. Every pad key can be changed in the settings file.\n";
+}
+
+bool parse_port(const char* text, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 1 || v > 65535) return false;
+    *out = static_cast<int>(v);
+    return true;
 }
 
 bool parse_command_line(int argc, char* const* argv, command_line* out, std::string* error) {
@@ -66,6 +76,9 @@ bool parse_command_line(int argc, char* const* argv, command_line* out, std::str
                 ++i;
             } else if (std::strcmp(a, "--region") == 0) {
                 if (value == nullptr || !settings_parse_region(value, &out->region)) return needs("auto, us, eu or jp");
+                ++i;
+            } else if (std::strcmp(a, "--gdb") == 0) {
+                if (value == nullptr || !parse_port(value, &out->gdb_port)) return needs("a port from 1 to 65535");
                 ++i;
             } else if (std::strcmp(a, "--pad1") == 0 || std::strcmp(a, "--pad2") == 0) {
                 const int pad = a[5] - '1';

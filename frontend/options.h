@@ -14,11 +14,14 @@ struct command_line {
     int scale = -1;             // -1: as the settings say
     int region = -1;
     int pad_types[2] = {-1, -1};
+    int gdb_port = 0;           // --gdb PORT
     std::string image;
 };
 
 // False with *error set for an unknown option or a bad value.
 bool parse_command_line(int argc, char* const* argv, command_line* out, std::string* error);
+// A TCP port, 1-65535; false for anything else.
+bool parse_port(const char* text, int* out);
 // The options given, over the settings.
 void apply_command_line(const command_line& cl, velmora_settings* s);
 // The --help text.

@@ -1,6 +1,7 @@
 // Start-up in fixed module order, the main loop (one message, the player's
 // keys and one frame per pass), and shutdown.
 #include "frontend/frontend.h"
+#include "frontend/gdb_link.h"
 #include "frontend/input.h"
 #include "frontend/keys.h"
 #include "frontend/region.h"
@@ -155,23 +156,39 @@ void main_loop(const run_options& options) {
         if (quit_key || plat_key_down(PK_ESCAPE)) return;
         input_sample();
         take_requests();
+        if (gdb_link_poll()) {
+            // The debugger holds the machine: the window stays live, and a
+            // held pass does not count towards the frame limit.
+            if (present_frames) present_repeat_last();
+            gdb_link_wait(16);
+            --passes;
+            continue;
+        }
         if (follow_speed_keys()) {
             // No frame runs; the last picture is shown again with the message on it.
             if (present_frames) present_repeat_last();
             else plat_sleep(16);
             continue;
         }
-        frames += 1;
         machine_frame frame{};
-        if (follow_rewind_key()) {
+        // Rewinding and frames run ahead run the machine where a debugger's
+        // breakpoints would stop it: neither while a debugger is attached.
+        if (!gdb_link_attached() && follow_rewind_key()) {
             frame = rewind_one_frame(last_frame);
         } else {
             frame = machine_run_frame();
+            if (frame.stopped) {   // the debugger's breakpoint, step or watchpoint: the frame goes on later
+                gdb_link_stopped();
+                --passes;
+                continue;
+            }
             // The real frame's sound, before frames run ahead replace it.
             sound_out_frame(frame);
             rewind_capture();
-            if (settings.run_ahead > 0 && !frame.failed) frame = run_ahead(settings.run_ahead);
+            if (settings.run_ahead > 0 && !frame.failed && !gdb_link_attached())
+                frame = run_ahead(settings.run_ahead);
         }
+        frames += 1;
         last_frame = frame;
         frames_run += 1;
         if (frame.failed) frontend_report_fatal();
@@ -246,7 +263,9 @@ int velmora_main(const char* path, const run_options& options) {
     paused = fast_forward = quit_key = reset_request = screenshot_request = false;
     was_paused = was_fast = false;
     was_rewinding = rewind_silent = false;
+    if (options.gdb_port > 0 && !gdb_link_open(options.gdb_port, present_frames ? "velmora" : "velmora-run")) return 1;
     if (plat_init() != 0) {
+        gdb_link_close();
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
         return 1;
     }
@@ -263,6 +282,7 @@ int velmora_main(const char* path, const run_options& options) {
             std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
             splash_destroy();
             plat_shutdown();
+            gdb_link_close();
             return 1;
         }
         ok = machine_sound_init();
@@ -304,5 +324,6 @@ int velmora_main(const char* path, const run_options& options) {
         main_window = nullptr;
     }
     plat_shutdown();
+    gdb_link_close();
     return fatal_error_raised() ? 1 : 0;
 }

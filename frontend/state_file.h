@@ -11,6 +11,7 @@
 //  32  the machine record (machine_state), as this program lays it out
 // Numbers are little-endian.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,14 @@ bool state_write(const std::string& path, std::string* why);
 // else a reason ("made with another cartridge", "damaged", ...).
 enum class state_load { ok, missing, refused };
 state_load state_read(const std::string& path, std::string* why);
+
+// In memory (state_record.cpp, which needs no files; the libretro core's
+// serialisation uses these): the header and the record into out, which has
+// room for kStateHeaderSize + sizeof(machine_state) bytes.
+void state_put(uint8_t* out);
+// Loads a state from bytes after state_check, keeping the buttons held now;
+// false with why, the machine untouched, when the check refuses it.
+bool state_take(const uint8_t* bytes, size_t size, std::string* why);
 
 // The checks of state_read on bytes already in memory: ok only for a state
 // of this version and this image whose record is sound. Copies nothing.

@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
     if (!sound_settings_from_environment())
         std::fprintf(stderr, "velmora: an invalid VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE or VELMORA_AUDIO_LATENCY was ignored\n");
     run_options options;
+    options.gdb_port = cl.gdb_port;
     return velmora_main(cl.image.c_str(), options);
 }

@@ -24,6 +24,8 @@
 #include <cstdlib>
 
 cpu68k_block* cpu68k_buckets[kCpu68kBuckets];
+cpu68k_debug_fn cpu68k_debug_hook;
+bool cpu68k_debug_stopped;
 uint32_t cpu68k_cut_clocks;
 bool cpu68k_block_cut;
 
@@ -297,6 +299,23 @@ void idle(uint32_t until) {
     cpu68k_poll_interrupts();
     idle(until);
 }
+
+// The run under a debugger: the instructions of each block one by one (as
+// work-RAM code runs), the hook asked before each.
+[[gnu::cold, gnu::noinline]] void debug_run(uint32_t until) {
+    do {
+        for (uint32_t n = 0; n < kMaxBlockInsns; ++n) {
+            if (cpu68k_debug_hook(cpu68k_live_regs.pc & 0xFFFFFF)) {
+                cpu68k_debug_stopped = true;
+                return;
+            }
+            const bool ends = cpu68k_step();
+            if (fatal_error_raised()) return;
+            if (ends) break;
+        }
+        settle(until);
+    } while (cpu68k_clocks < until);
+}
 }  // namespace
 
 bool cpu68k_running = false;
@@ -316,6 +335,10 @@ void cpu68k_run(uint32_t until) {
     if (machine.cpu68k.ipl | machine.cpu68k.ipl_delay | cpu68k_regs_state.stop) [[unlikely]] {
         settle(until);
         if (cpu68k_regs_state.stop != CPU68K_RUNNING) goto done;   // idled to the bound
+    }
+    if (cpu68k_debug_hook) [[unlikely]] {
+        debug_run(until);
+        goto done;
     }
     do {
         const uint32_t a = cpu68k_live_regs.pc & 0xFFFFFF;

@@ -171,5 +171,14 @@ void cpu68k_decode(uint32_t address, const uint8_t* bytes, const cpu68k_def* def
 // charges the block's clocks up to it plus this figure, idles if the
 // processor has stopped, takes a due interrupt, and clears both.
 extern bool cpu68k_block_cut;
+
+// A debugger's hold on the processor. While cpu68k_debug_hook is set,
+// cpu68k_run runs one instruction at a time (blocks end where they would)
+// and asks the hook before each, with the instruction's address; a true
+// answer stops the run before it, with cpu68k_debug_stopped set. Without a
+// hook the run pays one test on entry and nothing per block.
+using cpu68k_debug_fn = bool (*)(uint32_t pc);
+extern cpu68k_debug_fn cpu68k_debug_hook;
+extern bool cpu68k_debug_stopped;
 extern uint32_t cpu68k_cut_clocks;
 inline constexpr uint32_t kCpu68kOwnClocks = ~0u;

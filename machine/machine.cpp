@@ -12,6 +12,7 @@
 #include "machine/map.h"
 #include "machine/scheduler.h"
 #include "sound/sound.h"
+#include "sound/ym2612.h"
 #include "video/vdp.h"
 #include "z80/cpuz80.h"
 #include <cstring>
@@ -52,6 +53,13 @@ bool machine_sound_init() {
     return true;
 }
 
+void machine_release() {
+    cartridge_unload();
+    cpu68k_flush_blocks();
+    sound_stop();
+    ym2612_release();
+}
+
 const char* machine_insert_cartridge(uint8_t* file, uint32_t size) {
     if (const char* failure = cartridge_load_bytes(file, size)) return failure;
     cartridge_board_attach();
@@ -87,8 +95,13 @@ void machine_soft_reset() {
 void machine_set_model(console_model model) { machine.model = model; }
 
 machine_frame machine_run_frame() {
+    cpu68k_debug_stopped = false;
     scheduler_run_frame();
     machine_frame out{};
+    if (cpu68k_debug_stopped) {
+        out.stopped = true;
+        return out;
+    }
     out.picture = frame_buffer;
     out.cram = vdp_state.cram;
     out.width = (vdp_state.vdp_regs[12] & 1) ? 320 : 256;

@@ -22,6 +22,8 @@ struct machine_frame {
     const psg_change* tone_changes;   // the frame's PSG changes for the separate tone outputs
     int tone_change_count;
     bool failed;               // a fatal error stopped the frame (see fatal_error_text)
+    bool stopped;              // a debugger stopped the 68000 inside the frame: nothing else is
+                               // set, and the next call goes on with the same frame
 };
 
 // Initialises mem68k, memz80, vdp, cpu68k and cpuz80 in that order and wires
@@ -31,6 +33,11 @@ struct machine_frame {
 bool machine_init_modules();
 // Creates the sound chips (sound_init's failure is reported like the others).
 bool machine_sound_init();
+
+// Gives back what the machine allocated (the image, decoded blocks, the
+// extra FM chips), for a library about to be unloaded; machine_init_modules
+// and machine_sound_init start it again.
+void machine_release();
 
 // Takes a cartridge image as bytes (raw or interleaved; file is a calloc'd
 // buffer of size + 16 bytes, the last 16 zero, which this takes over), puts
@@ -51,7 +58,8 @@ void machine_soft_reset();
 // Chooses the console model; the next reset runs at its frame rate.
 void machine_set_model(console_model model);
 
-// Runs one emulated frame and returns its picture and sound.
+// Runs one emulated frame and returns its picture and sound (or, when the
+// debugger's hook stops the 68000, returns early with stopped set).
 machine_frame machine_run_frame();
 
 // Re-derives what the record does not hold after it has been replaced as a

@@ -114,7 +114,7 @@ void scheduler_run_frame() {
     const uint32_t frame = frame_timing.frame;
     while (frame_timing.frame == frame) {
         cpu68k_run(frame_timing.event_clock[frame_timing.next_event]);
-        if (fatal_error_raised()) return;
+        if (fatal_error_raised() || cpu68k_debug_stopped) return;
         scheduler_check();
     }
 }

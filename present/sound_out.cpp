@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "platform/audio.h"
 #include "platform/wav_file.h"
+#include "present/mix_levels.h"
 #include "present/tone.h"
 #include "sound/psg.h"
 #include "sound/sound.h"
@@ -23,9 +24,6 @@
 sound_choices sound_settings = {PSG_TO_STREAM, stream_default_rate, stream_default_latency_ms};
 
 namespace {
-constexpr float kFmGain = 18.0f;                                 // per 9-bit step
-constexpr float kPsgGain = 0.3f * 2 * 255 * kFmGain / kPsgFullLevel;  // ptp of a full channel: 0.6 FM channel
-constexpr double kHighPassHz = 8.0;
 constexpr int kQuality = 4;         // speexdsp's scale 0-10
 constexpr int kToneRate = 22050;    // the separate wave-out device's rate
 constexpr int kMaxOut = 4 * kSoundFrameCapacity;   // up to 192 kHz out of 52.8 kHz in

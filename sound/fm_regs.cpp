@@ -180,6 +180,12 @@ int ym2612_init(int count, int clock, int rate) {
 
 int ym2612_chip_count() { return chip_count; }
 
+void ym2612_release() {
+    delete[] extra_chips;
+    extra_chips = nullptr;
+    chip_count = 0;
+}
+
 fm_chip* ym2612_chip(int chip) {
     if (chip < 0 || chip >= chip_count) return nullptr;
     return chip == 0 ? &machine.fm : &extra_chips[chip - 1];

@@ -21,6 +21,9 @@
 int ym2612_init(int count, int clock, int rate);
 // Number of chips created by ym2612_init (0 before it).
 int ym2612_chip_count();
+// Frees the allocated chips and counts none again (a library about to be
+// unloaded); ym2612_init may create them anew.
+void ym2612_release();
 // The chip record (for the sound module, tests and tools); null if absent.
 fm_chip* ym2612_chip(int chip);
 void ym2612_reset(int chip);

@@ -4,7 +4,7 @@
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
 //               [--sram-dir DIR] [--run-ahead N] [--rewind yes|no] [--rewind-seconds S]
-//               [--rewind-memory MB] [--rewind-figures] [IMAGE]
+//               [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [IMAGE]
 // The settings are the built-in defaults (no settings file is read) except
 // the rewind history, off unless --rewind yes; the machine options are
 // velmora's.
@@ -21,9 +21,12 @@
 // backspace rewinds while held. --rewind-figures: prints the history's
 // figures at the end: "rewind: frames=... bytes=... limit=... captures=...
 // capture_us=... packed_per_frame=... mb_per_minute=...".
+// --gdb: as velmora's; frames held by the debugger do not count towards
+// --frames.
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
+#include "frontend/options.h"
 #include "frontend/rewind.h"
 #include "frontend/saves.h"
 #include "frontend/settings.h"
@@ -48,7 +51,7 @@ void usage() {
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--run-ahead N]\n"
                  "                   [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures]\n"
-                 "                   [IMAGE]\n");
+                 "                   [--gdb PORT] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -196,6 +199,14 @@ int main(int argc, char** argv) {
             if (a[2] == 'l') saves_settings.load_state = v;
             else if (a[3] == 'a') saves_settings.save_state = v;
             else saves_settings.sram_dir = v;
+            continue;
+        }
+        if (std::strcmp(a, "--gdb") == 0) {
+            if (i + 1 >= argc || !parse_port(argv[i + 1], &options.gdb_port)) {
+                std::fprintf(stderr, "velmora-run: --gdb needs a port from 1 to 65535\n");
+                return 2;
+            }
+            ++i;
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {

@@ -8,15 +8,17 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 PARTS = ["m68000", "z80", "video", "sound", "memory", "io", "cartridge"]
-FRONT = ["frontend", "present", "platform"]
+FRONT = ["frontend", "present", "platform", "libretro"]
 # The Z80 core links alone: its files may reach only each other and the
 # chip's own registers.
 Z80_CORE = re.compile(r"^z80/z80[_.]")
 INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]', re.M)
-# The host's own interfaces: SDL, Win32, ALSA, X11 and POSIX (the front end's
-# files go through the C++ library; platform/files.h has the rest).
+# The host's own interfaces: SDL, Win32, ALSA, X11, POSIX and sockets (the
+# front end's files go through the C++ library; platform/files.h and
+# platform/net.h have the rest).
 HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|process\.h|io\.h|direct\.h|alsa/|X11/"
-                       r"|unistd\.h|fcntl\.h|sys/|pthread\.h|dirent\.h|dlfcn\.h|poll\.h)")
+                       r"|unistd\.h|fcntl\.h|sys/|pthread\.h|dirent\.h|dlfcn\.h|poll\.h"
+                       r"|winsock|ws2tcpip\.h|netinet/|arpa/|netdb\.h)")
 
 
 def floor(path):
