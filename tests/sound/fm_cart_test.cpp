@@ -49,7 +49,9 @@ int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
 wav_data capture(const char* ladder) {
     const std::string runner = std::string(VELMORA_BINARY_DIR) + "/velmora-run";
     const std::string cart = std::string(VELMORA_BINARY_DIR) + "/carts/fm_tone.bin";
-    const std::string wav = ::testing::TempDir() + "velmora_fm_tone.wav";
+    // A name of its own: ctest runs this file's tests in parallel processes.
+    const std::string wav = ::testing::TempDir() + "velmora_fm_tone_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
     std::string command =
         runner + " --frames 150 --fm-ladder " + ladder + " --wav " + wav + " " + cart + " > /dev/null";
     wav_data d;
