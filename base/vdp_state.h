@@ -9,10 +9,9 @@ struct vdp_state_t {
     uint8_t line_regs[25];     // copy taken once per line; renderers and enables read it
     uint8_t vram[65536];
     uint8_t cram[128];         // 64 entries 0000 BBB0 GGG0 RRR0, big-endian
-    uint8_t vsram[160];        // 80 entries, big-endian
+    uint8_t vsram[160];        // the VDP's 40 entries in the first 80 bytes, big-endian; the rest stays 0
     uint8_t cram_dirty[64];    // set by writes, cleared by palette conversion
-    int32_t ctrl_pending;      // first word of a command received
-    uint16_t ctrl_first;
+    int32_t ctrl_pending;      // first word of a command received (already applied)
     uint32_t type;             // access code of the last command
     uint16_t address;          // bits 0-15 of the access address; wraps modulo 65536 on every advance
     // Status flags and interrupt latches (0 or 1) and the horizontal

@@ -94,7 +94,6 @@ void vdp_write_ctrl(uint16_t w) {
         return;
     }
     if (!V.ctrl_pending) {
-        V.ctrl_first = w;
         V.ctrl_pending = 1;
         V.type = (V.type & 0x3C) | (w >> 14);
         V.address = static_cast<uint16_t>((V.address & 0xC000) | (w & 0x3FFF));

@@ -48,7 +48,9 @@ shoot() {
     # (two looks alike: the cartridge's first frames differ from the rest).
     rm -f "$out/$name.last.png"
     for _ in $(seq 100); do
-        window_picture "$id" "$out/$name.png"
+        # A look taken while the window was being mapped or resized is not its picture.
+        window_picture "$id" "$out/$name.png" && [ "$(geometry "$out/$name.png" 2>/dev/null)" = "$size" ] ||
+            { sleep 0.1; continue; }
         if [ "$(convert "$out/$name.png" -format '%k' info: 2>/dev/null)" -ge 10 ] 2>/dev/null; then
             [ -f "$out/$name.last.png" ] && [ "$(differ "$out/$name.last.png" "$out/$name.png")" = 0 ] && break
             cp "$out/$name.png" "$out/$name.last.png"
