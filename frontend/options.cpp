@@ -25,6 +25,7 @@ const char* velmora_usage() {
            "  --version               show the version and end\n"
            "  --config FILE           read the settings from FILE instead of\n"
            "                          $XDG_CONFIG_HOME/velmora/velmora.ini\n"
+           "                          (%APPDATA%\\velmora\\velmora.ini on Windows)\n"
            "  --fullscreen            start in full screen (Alt+Enter switches)\n"
            "  --scale N               window size, N times the picture (1-8)\n"
            "  --region auto|us|eu|jp  console region (auto: from the cartridge)\n"

@@ -11,13 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-std::string screenshot_folder() {
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures != nullptr && pictures[0] == '/') return pictures;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/Pictures";
-    return "";
-}
+std::string screenshot_folder() { return plat_user_pictures(); }
 
 bool screenshot_save(const machine_frame& frame, const std::string& folder, std::string* path, std::string* error) {
     if (frame.picture == nullptr || frame.width <= 0 || frame.height <= 0) {
@@ -25,7 +19,7 @@ bool screenshot_save(const machine_frame& frame, const std::string& folder, std:
         return false;
     }
     if (folder.empty()) {
-        *error = "no pictures folder (HOME is not set)";
+        *error = std::string("no pictures folder (") + plat_user_pictures_unset() + ")";
         return false;
     }
     std::string failed;

@@ -5,7 +5,8 @@
 
 struct machine_frame;
 
-// $XDG_PICTURES_DIR, else ~/Pictures; "" when neither is known.
+// $XDG_PICTURES_DIR, else ~/Pictures (the shell's Pictures folder on
+// Windows); "" when none is known.
 std::string screenshot_folder();
 // Saves the frame's picture as velmora-YYYYMMDD-HHMMSS.png (-2, -3, ... when
 // taken) in folder, creating the folder; never writes over a file. On

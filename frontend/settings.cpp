@@ -363,11 +363,10 @@ velmora_settings settings_defaults() {
 }
 
 std::string settings_default_path() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/velmora/velmora.ini";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/velmora/velmora.ini";
-    return "";
+    const std::string base = plat_user_config_home();
+    if (base.empty()) return "";
+    const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+    return base + sep + "velmora" + sep + "velmora.ini";
 }
 
 std::string settings_default_text() {

@@ -52,8 +52,8 @@ extern velmora_settings settings;
 // The built-in defaults.
 velmora_settings settings_defaults();
 
-// $XDG_CONFIG_HOME/velmora/velmora.ini, or ~/.config/velmora/velmora.ini;
-// "" when neither variable names a place.
+// $XDG_CONFIG_HOME/velmora/velmora.ini, or ~/.config/velmora/velmora.ini
+// (%APPDATA%\velmora\velmora.ini on Windows); "" when no variable names a place.
 std::string settings_default_path();
 
 // The text of a new settings file: every setting with its default and a

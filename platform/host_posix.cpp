@@ -21,6 +21,21 @@ std::string plat_user_data_home() {
 
 const char* plat_user_data_unset() { return "neither XDG_DATA_HOME nor HOME is set"; }
 
+namespace {
+// $VARIABLE when absolute, else ~/under; "" when neither is known.
+std::string xdg_folder(const char* variable, const char* under) {
+    const char* xdg = std::getenv(variable);
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return "";
+    return std::string(home) + "/" + under;
+}
+}  // namespace
+
+std::string plat_user_config_home() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
+std::string plat_user_pictures() { return xdg_folder("XDG_PICTURES_DIR", "Pictures"); }
+const char* plat_user_pictures_unset() { return "HOME is not set"; }
+
 bool plat_create_new_file(const std::string& path, std::error_code* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
