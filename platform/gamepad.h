@@ -3,8 +3,9 @@
 // plugged in). Controllers plugged in or out while the program runs are
 // picked up as the message queue is read (plat_peek_message), which also
 // posts PM_GAMEPAD to the last window created. The SDL backend reads them
-// through SDL's game-controller interface; the headless backend has
-// controllers only when a test sets them.
+// through SDL's game-controller interface, the Win32 backend through XInput
+// (the same buttons); the headless backend has controllers only when a test
+// sets them.
 #pragma once
 #include <cstdint>
 

@@ -1,9 +1,10 @@
 // Win32 backend: the window class and the main thread's message queue (the
 // system's own: peek, translate, dispatch), key messages turned into the
 // front end's key codes, the asynchronous key state, message boxes, the
-// millisecond clock (timeGetTime at 1 ms resolution) and sleep.
+// millisecond clock (timeGetTime at 1 ms resolution) and sleep. Controllers
+// (xinput_win32.cpp) are read as the queue is.
 #include "platform/win32/win32.h"
-#include "platform/gamepad.h"
+#include "platform/win32/xinput_win32.h"
 #include "platform/win32/resource.h"
 #include <mmsystem.h>
 #include <cstdio>
@@ -15,6 +16,7 @@ constexpr UINT kPostedBase = WM_APP;
 
 HINSTANCE instance = nullptr;
 bool started = false;
+plat_window* last_created = nullptr;   // where controllers plugged in or out are told
 
 // The native message whose handling is under way, for plat_default_window_proc.
 struct native_message {
@@ -166,6 +168,7 @@ int plat_init() {
     instance = GetModuleHandleA(nullptr);
     timeBeginPeriod(1);
     register_class();
+    xinput_start();
     started = true;
     return 0;
 }
@@ -173,6 +176,7 @@ int plat_init() {
 void plat_shutdown() {
     if (!started) return;
     timeEndPeriod(1);
+    xinput_stop();
     have_last = false;
     started = false;
 }
@@ -180,6 +184,7 @@ void plat_shutdown() {
 const char* plat_backend_name() { return "win32"; }
 
 bool plat_peek_message(plat_msg* out) {
+    xinput_poll(last_created, timeGetTime());
     MSG m;
     for (;;) {
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -281,6 +286,7 @@ plat_window* plat_window_create(const char* caption, int width, int height, bool
     GetClientRect(hwnd, &r);
     w->width = r.right - r.left;
     w->height = r.bottom - r.top;
+    last_created = w;
     return w;
 }
 
@@ -304,6 +310,7 @@ void plat_window_destroy(plat_window* window) {
         DestroyWindow(hwnd);
     }
     if (have_last && last_plat.window == window) have_last = false;
+    if (last_created == window) last_created = nullptr;
     delete window;
 }
 
@@ -339,9 +346,3 @@ void plat_screen_size(int* width, int* height) {
 
 uint32_t plat_millis() { return timeGetTime(); }
 void plat_sleep(uint32_t ms) { Sleep(ms); }
-
-// Controllers: none on this backend (no XInput or joystick reading yet).
-bool plat_gamepad_present(int) { return false; }
-uint32_t plat_gamepad_buttons(int) { return 0; }
-const char* plat_gamepad_name(int) { return ""; }
-void plat_headless_set_gamepad(int, bool, uint32_t) {}
