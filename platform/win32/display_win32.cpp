@@ -5,7 +5,8 @@
 // primary fails) the display runs on GDI instead: the back surface is a
 // 32-bit memory picture stretched into the window. Each shown picture waits
 // for its time as on the other backends: on the audio stream's play cursor
-// while sound plays, else on a 60 Hz timer.
+// while sound plays, else on a 60 Hz timer; then, with vsync on DirectDraw,
+// for the display's next vertical blank, so that the blit does not tear.
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/win32/win32.h"
@@ -24,6 +25,8 @@ struct plat_display {
     int back_width = 0;
     int back_height = 0;
     bool locked = false;
+    bool vsync = true;
+    bool vblank_unsupported = false;   // the driver refused the wait once: not asked again
 };
 
 namespace {
@@ -33,6 +36,7 @@ HMODULE ddraw_dll = nullptr;
 bool force_gdi = false;
 bool last_directdraw = false;
 uint32_t frames_shown = 0;
+uint32_t vblank_waits = 0;
 LONGLONG next_tick = 0;
 
 uint32_t code(HRESULT hr) { return static_cast<uint32_t>(hr); }
@@ -100,6 +104,7 @@ uint32_t gdi_blit(plat_display* d, int src_w, int src_h, int dst_x, int dst_y, i
 }  // namespace
 
 void win32_display_force_gdi(bool on) { force_gdi = on; }
+uint32_t win32_display_vblank_waits() { return vblank_waits; }
 bool win32_display_is_directdraw() { return last_directdraw; }
 void plat_display_headless_fail(const char*, uint32_t) {}
 
@@ -265,6 +270,10 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
         if (d->back == nullptr || d->primary == nullptr) return DISPLAY_ERR_INVALIDOBJECT;
         RECT src{0, 0, src_w, src_h};
         wait_for_tick();
+        if (d->vsync && paced && !d->vblank_unsupported) {
+            if (SUCCEEDED(d->dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) vblank_waits += 1;
+            else d->vblank_unsupported = true;
+        }
         black_around(d->hwnd, dst_x, dst_y, dst_w, dst_h);
         // The primary is the screen: the inside's corner in screen coordinates.
         POINT corner{0, 0};
@@ -285,9 +294,11 @@ uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int
 
 // DirectDraw's blits have no filter choice: smoothing applies on GDI only.
 void plat_display_set_smoothing(plat_display*, bool smooth) { smoothing = smooth; }
-// The frame timer (or the sound) paces the frames; there is no separate wait
-// for the refresh, so vsync asks for nothing more here.
-void plat_display_set_vsync(plat_display*, bool) {}
+// DirectDraw waits for the vertical blank before each blit; GDI has no such
+// wait, and its pictures follow the frame timer (or the sound) alone.
+void plat_display_set_vsync(plat_display* d, bool on) {
+    if (d != nullptr) d->vsync = on;
+}
 void plat_display_set_paced(bool on) {
     paced = on;
     next_tick = 0;

@@ -19,3 +19,5 @@ void win32_forget_icon(plat_window* window);
 void win32_display_force_gdi(bool on);
 // Whether the last display created runs on DirectDraw (false: GDI).
 bool win32_display_is_directdraw();
+// Vertical blanks waited for before blits so far (vsync on DirectDraw).
+uint32_t win32_display_vblank_waits();
