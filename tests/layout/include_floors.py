@@ -16,7 +16,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]', re.M)
 # The host's own interfaces: SDL, Win32, ALSA, X11, POSIX and sockets (the
 # front end's files go through the C++ library; platform/files.h and
 # platform/net.h have the rest).
-HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|mmsystem\.h|process\.h|io\.h|direct\.h|alsa/|X11/"
+HOST_APIS = re.compile(r"^(SDL|windows\.h|ddraw\.h|dsound\.h|xinput\.h|mmsystem\.h|process\.h|io\.h|direct\.h|alsa/|X11/"
                        r"|unistd\.h|fcntl\.h|sys/|pthread\.h|dirent\.h|dlfcn\.h|poll\.h"
                        r"|winsock|ws2tcpip\.h|netinet/|arpa/|netdb\.h)")
 

@@ -37,9 +37,16 @@ add_test(NAME windows.real_window
 add_test(NAME windows.missing_image
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/missing_image.sh ${WINE_SH} ${WINE_OWN}/missing $<TARGET_FILE:velmora>
           ${TEST_OUT}/missing_image)
+# Without any XInput library the program still starts and runs.
+add_test(NAME windows.real_window_no_xinput
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${WINE_SH} ${WINE_OWN}/window_no_xinput $<TARGET_FILE:velmora>
+          ${CMAKE_BINARY_DIR}/carts/vdp_ints.bin ${TEST_OUT}/real_window_no_xinput "xinput1_4,xinput1_3,xinput9_1_0=")
+add_test(NAME windows.user_folders
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/user_folders.sh ${WINE_SH} ${WINE_OWN}/user_folders $<TARGET_FILE:velmora>
+          ${CMAKE_BINARY_DIR}/carts/sram_boots.bin ${TEST_OUT}/user_folders)
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 600)
 set_tests_properties(windows.unit_suites windows.win32_backend windows.screenshot_demo windows.screenshot_cart
-  windows.real_window windows.missing_image PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77
+  windows.real_window windows.missing_image windows.real_window_no_xinput windows.user_folders PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77
   TIMEOUT 600 ENVIRONMENT "VELMORA_WINE_BASE=${WINE_BASE}")
 # About three hundred Wine starts, two at a time: on a machine busy with other
 # work they have taken more than ten minutes.

@@ -326,6 +326,52 @@ TEST_P(Win32Display, ShowsTheBackSurfaceStretchedIntoTheWindow) {
 INSTANTIATE_TEST_SUITE_P(DirectDrawAndGdi, Win32Display, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gdi" : "DirectDraw"; });
 
+// A display made ready for blits: DirectDraw (or GDI when gdi is set).
+plat_display* ready_display(plat_window* window, bool gdi) {
+    win32_display_force_gdi(gdi);
+    plat_display* d = nullptr;
+    if (plat_display_create(&d) != DISPLAY_OK) return nullptr;
+    if (plat_display_set_cooperative_level(d, window, false) != DISPLAY_OK ||
+        plat_display_create_primary(d) != DISPLAY_OK || plat_display_create_back(d, 320, 240) != DISPLAY_OK ||
+        plat_display_create_clipper(d, window) != DISPLAY_OK) {
+        plat_display_release(d);
+        return nullptr;
+    }
+    return d;
+}
+
+TEST_F(Win32Window, VsyncWaitsForTheVerticalBlankOnDirectDrawOnly) {
+    plat_display* d = ready_display(window, false);
+    ASSERT_NE(d, nullptr);
+    if (!win32_display_is_directdraw()) {
+        plat_display_release(d);
+        GTEST_SKIP() << "DirectDraw is not available here";
+    }
+    auto blit = [&] { return plat_display_blit(d, 320, 224, 0, 0, 320, 224); };
+    const uint32_t before = win32_display_vblank_waits();
+    ASSERT_EQ(blit(), DISPLAY_OK);   // vsync is on from the start
+    const uint32_t waited = win32_display_vblank_waits();
+    EXPECT_EQ(waited, before + 1) << "the driver refused to wait for the vertical blank";
+    plat_display_set_vsync(d, false);
+    ASSERT_EQ(blit(), DISPLAY_OK);
+    EXPECT_EQ(win32_display_vblank_waits(), waited);
+    plat_display_set_vsync(d, true);
+    plat_display_set_paced(false);   // running as fast as possible waits for nothing
+    ASSERT_EQ(blit(), DISPLAY_OK);
+    EXPECT_EQ(win32_display_vblank_waits(), waited);
+    plat_display_set_paced(true);
+    ASSERT_EQ(blit(), DISPLAY_OK);
+    EXPECT_EQ(win32_display_vblank_waits(), waited + 1);
+    plat_display_release(d);
+
+    plat_display* g = ready_display(window, true);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(plat_display_blit(g, 320, 224, 0, 0, 320, 224), DISPLAY_OK);
+    EXPECT_EQ(win32_display_vblank_waits(), waited + 1);
+    plat_display_release(g);
+    win32_display_force_gdi(false);
+}
+
 // ---- sound devices ----
 
 bool have_wave_device() { return waveOutGetNumDevs() > 0; }
