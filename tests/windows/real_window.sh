@@ -60,10 +60,18 @@ alt_return() {
 }
 alt_return "$win"
 full=$(wait_window '"Velmora": .* 800x600' 600) || fail "Alt+Enter: no full-screen window: $(windows)"
-sleep 2
-import -window "$full" "$out/full.png" || fail "no picture of the full screen"
-red=$(convert "$out/full.png" -fill black +opaque "srgb(255,0,0)" -fill white -opaque "srgb(255,0,0)" \
-      -format "%[fx:round(mean*w*h)]" info:)
+# Its first picture can take seconds on a loaded machine: looked at until it
+# shows, for a minute at most.
+red=0
+rm -f "$out/full.png"
+for _ in $(seq 60); do
+  sleep 1
+  window_picture "$full" "$out/full.png" || continue
+  red=$(convert "$out/full.png" -fill black +opaque "srgb(255,0,0)" -fill white -opaque "srgb(255,0,0)" \
+        -format "%[fx:round(mean*w*h)]" info:)
+  [ "$red" -ge 5000 ] && break
+done
+[ -f "$out/full.png" ] || fail "no picture of the full screen"
 [ "$red" -ge 5000 ] || fail "full screen: $red red pixels, expected the first band's"
 alt_return "$full"
 win=$(wait_window '"Velmora[^"]*": .* 640x448' 600) || fail "second Alt+Enter: no 640 x 448 window: $(windows)"

@@ -48,6 +48,9 @@ set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix SKIP_R
 set_tests_properties(windows.unit_suites windows.win32_backend windows.screenshot_demo windows.screenshot_cart
   windows.real_window windows.missing_image windows.real_window_no_xinput windows.user_folders PROPERTIES FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77
   TIMEOUT 600 ENVIRONMENT "VELMORA_WINE_BASE=${WINE_BASE}")
+# Two programs in real windows under Wine at once have failed to start their
+# windows on a loaded machine: the added window tests run alone.
+set_tests_properties(windows.real_window_no_xinput windows.user_folders PROPERTIES RUN_SERIAL TRUE)
 # About three hundred Wine starts, two at a time: on a machine busy with other
 # work they have taken more than ten minutes.
 set_tests_properties(windows.unit_suites PROPERTIES TIMEOUT 1800)
