@@ -12,6 +12,7 @@
 #include "base/report.h"
 #include "frontend/state_file.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
