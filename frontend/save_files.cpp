@@ -28,17 +28,37 @@ bool exists(const std::string& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// A name beside path that nothing else uses yet, claimed as an empty file.
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporaryLetters = 6;
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A name beside path that nothing else uses yet, claimed as an empty file:
+// PATH.tmp-XXXXXX.
 bool claim_temporary(const std::string& path, std::string* temp, std::error_code* error) {
     static std::minstd_rand pick(std::random_device{}());
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = path + ".";
-        for (int i = 0; i < 6; ++i) *temp += kLetters[pick() % (sizeof kLetters - 1)];
+        *temp = path + kTemporaryMark;
+        for (size_t i = 0; i < kTemporaryLetters; ++i) *temp += kLetters[pick() % (sizeof kLetters - 1)];
         if (plat_create_new_file(*temp, error)) return true;
         if (*error != std::errc::file_exists) return false;
     }
     return false;
+}
+// Removes what earlier writes of path left when the program was killed
+// between claiming a temporary and renaming it (only names of exactly the
+// form claim_temporary makes), so they never pile up.
+void remove_stale_temporaries(const std::string& path) {
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + kTemporaryMark;
+    std::error_code ec;
+    fs::directory_iterator it(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find_first_not_of(kLetters, prefix.size()) != std::string::npos) continue;
+        std::error_code gone;
+        fs::remove(it->path(), gone);
+    }
 }
 }  // namespace
 
@@ -127,6 +147,7 @@ bool write_file_atomic(const std::string& path, const void* bytes, size_t size, 
         return false;
     }
     plat_sync_folder(folder);
+    remove_stale_temporaries(path);
     return true;
 }
 

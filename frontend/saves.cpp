@@ -142,7 +142,15 @@ void saves_frame_at(uint64_t now) {
     }
     if (writes_seen == writes_saved) return;
     if (failing && now < retry_at) return;
-    if (now - last_change >= kQuietMillis || now - first_unsaved >= kLongestMillis) flush_sram(now);
+    const uint64_t quiet = saves_settings.flush_ms != 0 ? saves_settings.flush_ms : kQuietMillis;
+    const uint64_t longest = saves_settings.flush_ms != 0 ? saves_settings.flush_ms : kLongestMillis;
+    if (now - last_change >= quiet || now - first_unsaved >= longest) flush_sram(now);
+}
+
+void saves_flush() {
+    if (sram_file.empty()) return;
+    writes_seen = sram_writes;
+    if (writes_seen != writes_saved) flush_sram(steady_ms());
 }
 
 void saves_stop() {

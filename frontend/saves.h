@@ -13,6 +13,7 @@ struct saves_choices {
     std::string state_dir;     // folder of the slots ("": the data folder's)
     std::string load_state;    // a state file loaded before the first frame ("": none)
     std::string save_state;    // a state file written after the last frame ("": none)
+    uint32_t flush_ms = 0;     // the RAM written at most this long after a change (0: the usual delays)
 };
 // Read by saves_start; set by the program's options before velmora_main.
 extern saves_choices saves_settings;
@@ -25,6 +26,9 @@ void saves_start(const char* image_path);
 void saves_frame();
 // The same at a given time (milliseconds of any steady clock), for tests.
 void saves_frame_at(uint64_t now_ms);
+// Writes the RAM now if it has unwritten changes: before a message box,
+// during which the program may be ended from outside.
+void saves_flush();
 // At shutdown: the --save-state file, then the RAM if it has unwritten changes.
 void saves_stop();
 

@@ -236,6 +236,7 @@ void frontend_report_fatal() {
     }
     if (fatal_shown) return;
     fatal_shown = true;
+    saves_flush();
     plat_message_box("Velmora", fatal_error_text());
     plat_post_quit(1);
 }

@@ -24,3 +24,15 @@ bool platq_pop(plat_msg* out);
 void platq_clear();
 // Drop queued messages addressed to a window that is being destroyed.
 void platq_forget_window(const plat_window* window);
+
+// Requests from outside to end the program (SIGTERM, SIGINT and SIGHUP on
+// POSIX; Ctrl+C, Ctrl+Break and closing the console on Windows). Each
+// backend's plat_init installs the catch; a request becomes a quit with
+// status 0 at the next plat_peek_message, so the program ends as Escape ends
+// it. While a message box is up nothing reads the queue: a request then ends
+// the process at once with status 1 (the boxes report failures, and the
+// front end writes what must be kept before it shows one), as does a second
+// request before the first was taken.
+void plat_catch_end_requests();
+bool plat_end_requested_take();
+void plat_box_up(bool up);

@@ -14,6 +14,7 @@ void platq_push(const plat_msg& msg) {
 }
 
 bool platq_pop(plat_msg* out) {
+    if (plat_end_requested_take()) plat_post_quit(0);
     std::lock_guard<std::mutex> hold(queue_lock);
     if (queue.empty()) return false;
     *out = queue.front();

@@ -3,8 +3,8 @@
 //               [--psg-output stream|wave|midi] [--tone-wav FILE] [--rate HZ] [--latency MS]
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
-//               [--sram-dir DIR] [--run-ahead N] [--rewind yes|no] [--rewind-seconds S]
-//               [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [IMAGE]
+//               [--sram-dir DIR] [--sram-interval MS] [--run-ahead N] [--rewind yes|no]
+//               [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [IMAGE]
 // The settings are the built-in defaults (no settings file is read) except
 // the rewind history, off unless --rewind yes; the machine options are
 // velmora's.
@@ -15,7 +15,9 @@
 // later integrated chip's plain DAC (no).
 // --load-state: a state loaded before the first frame; --save-state: the
 // machine after the last frame; --sram-dir: the folder of the battery RAM's
-// NAME.srm (else the user's data folder).
+// NAME.srm (else the user's data folder); --sram-interval: the RAM written
+// at most MS after the game changes it (else a second after it stops, or
+// every five seconds while it keeps changing).
 // --run-ahead, --rewind, --rewind-seconds, --rewind-memory: the settings
 // run_ahead and [rewind] enabled, seconds and memory; the key script's
 // backspace rewinds while held. --rewind-figures: prints the history's
@@ -49,9 +51,9 @@ void usage() {
                  "                   [--psg-wav FILE] [--psg-output stream|wave|midi] [--tone-wav FILE]\n"
                  "                   [--rate HZ] [--latency MS] [--screenshot PNG] [--dump DIR]\n"
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
-                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--run-ahead N]\n"
-                 "                   [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures]\n"
-                 "                   [--gdb PORT] [IMAGE]\n");
+                 "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--sram-interval MS]\n"
+                 "                   [--run-ahead N] [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB]\n"
+                 "                   [--rewind-figures] [--gdb PORT] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -138,6 +140,15 @@ int main(int argc, char** argv) {
                 *b.value = static_cast<int>(n);
             }
             ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--sram-interval") == 0) {
+            if (i + 1 >= argc || !parse_number(argv[i + 1], &n) || n < 1 || n > 60000) {
+                std::fprintf(stderr, "velmora-run: --sram-interval needs milliseconds from 1 to 60000\n");
+                return 2;
+            }
+            ++i;
+            saves_settings.flush_ms = static_cast<uint32_t>(n);
             continue;
         }
         if (std::strcmp(a, "--rewind-figures") == 0) {

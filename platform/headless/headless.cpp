@@ -12,7 +12,10 @@ std::array<bool, PK_COUNT> keys{};
 uint32_t virtual_ms = 0;
 }
 
-int plat_init() { return 0; }
+int plat_init() {
+    plat_catch_end_requests();
+    return 0;
+}
 void plat_shutdown() { platq_clear(); }
 const char* plat_backend_name() { return "headless"; }
 

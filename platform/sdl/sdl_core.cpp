@@ -206,6 +206,10 @@ void translate_event(const SDL_Event& e) {
 
 int plat_init() {
     if (sdl_started) return 0;
+    // Ours, not SDL's: its handlers only queue a quit event, which nothing
+    // reads while a message box is up, and leave SIGHUP out.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    plat_catch_end_requests();
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER"))
         return 2;   // nothing to show a window on; spare the drivers' own complaints
 #if VELMORA_HAVE_ALSA
@@ -258,7 +262,10 @@ void plat_headless_advance_clock(uint32_t) {}
 
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (sdl_started) SDL_ShowSimpleMessageBox(0, caption, text, nullptr);
+    if (!sdl_started) return;
+    plat_box_up(true);
+    SDL_ShowSimpleMessageBox(0, caption, text, nullptr);
+    plat_box_up(false);
 }
 
 plat_window* plat_window_create(const char* caption, int width, int height, bool full_screen,

@@ -165,6 +165,7 @@ LRESULT win32_call_proc(plat_window* w, HWND hwnd, UINT msg, WPARAM wparam, LPAR
 
 int plat_init() {
     if (started) return 0;
+    plat_catch_end_requests();
     instance = GetModuleHandleA(nullptr);
     timeBeginPeriod(1);
     register_class();
@@ -184,6 +185,7 @@ void plat_shutdown() {
 const char* plat_backend_name() { return "win32"; }
 
 bool plat_peek_message(plat_msg* out) {
+    if (plat_end_requested_take()) plat_post_quit(0);
     xinput_poll(last_created, timeGetTime());
     MSG m;
     for (;;) {
@@ -248,7 +250,9 @@ void plat_headless_advance_clock(uint32_t) {}
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
+    plat_box_up(true);
     MessageBoxA(nullptr, text, caption, MB_OK);
+    plat_box_up(false);
 }
 
 plat_window* plat_window_create(const char* caption, int width, int height, bool full_screen,

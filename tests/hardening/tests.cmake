@@ -1,6 +1,6 @@
 # The fuzz targets' entry points as replay drivers: each replays its seed
 # corpus and its crash regressions (fuzz/regressions/TARGET) in this build.
-foreach(t cartridge m68k vdp z80 sound gdb)
+foreach(t cartridge m68k vdp z80 sound gdb state sram settings archive keys)
   add_executable(fuzz_replay_${t} ${CMAKE_SOURCE_DIR}/fuzz/fuzz_${t}.cpp ${CMAKE_SOURCE_DIR}/fuzz/harness.cpp
                  ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   velmora_link_machine(fuzz_replay_${t} vel_platform_headless)
