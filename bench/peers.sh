@@ -42,6 +42,6 @@ for rom in "$@"; do
   bm=$(printf '%s' "$b" | median)
   mm=$(printf '%s' "$m" | median)
   awk -v r="$(basename "$rom")" -v v="$vm" -v b="$bm" -v m="$mm" 'BEGIN {
-    best = b > m ? b : m
-    printf "rom=%s velmora=%.0f blastem=%.0f mednafen=%.0f ratio=%.2f\n", r, v, b, m, best > 0 ? v / best : 0 }'
+    best = (b > m) ? b : m
+    printf "rom=%s velmora=%.0f blastem=%.0f mednafen=%.0f ratio=%.2f\n", r, v, b, m, (best > 0) ? v / best : 0 }'
 done
