@@ -12,11 +12,9 @@ namespace {
 // same order, so all builds give the same samples.
 typedef float lanes __attribute__((vector_size(16)));
 
-lanes load(const float* p) {
-    lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// Four floats into lanes (an out-parameter: a vector passed by value
+// changes the calling convention on hosts without SSE).
+void load(lanes* v, const float* p) { std::memcpy(v, p, sizeof *v); }
 
 constexpr int kPhases = 128;
 constexpr int kMaxBlock = 4096;     // input frames a call
@@ -114,9 +112,14 @@ int resampler_process(stereo_resampler* r, const float* in, int n, float* out, i
         lanes al = {0, 0, 0, 0}, ar = {0, 0, 0, 0};
         const lanes f = {frac, frac, frac, frac};
         for (int k = 0; k < taps; k += 4) {
-            const lanes w = load(c + k) + f * load(s + k);
-            al += w * load(l + k);
-            ar += w * load(rr + k);
+            lanes c4, s4, l4, r4;
+            load(&c4, c + k);
+            load(&s4, s + k);
+            load(&l4, l + k);
+            load(&r4, rr + k);
+            const lanes w = c4 + f * s4;
+            al += w * l4;
+            ar += w * r4;
         }
         if (made < out_capacity) {
             out[2 * made] = (al[0] + al[2]) + (al[1] + al[3]);
