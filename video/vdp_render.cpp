@@ -11,6 +11,8 @@
 #include "video/vdp_memory.h"
 #include "base/machine_state.h"
 #include "base/report.h"
+#include <array>
+#include <bit>
 #include <cstring>
 
 uint8_t frame_buffer[kFrameRows * kFrameWidth];
@@ -25,6 +27,31 @@ const uint8_t* const vram = vdp_state.vram;
 const uint8_t* const R = vdp_state.line_regs;
 
 using namespace vdp_mem;
+
+// Eight pixels at once: a pattern row spread to one byte a pixel, in
+// screen order (the first pixel at the lowest address), and byte masks.
+constexpr std::array<uint16_t, 256> kNibblePairs = [] {
+    std::array<uint16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<uint16_t>((b >> 4) | ((b & 15) << 8));
+    return t;
+}();
+constexpr uint64_t kBytes01 = 0x0101010101010101ull, kBytes7F = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kBytes80 = 0x8080808080808080ull;
+
+uint64_t row_bytes(uint32_t bits) {
+    uint64_t v = kNibblePairs[bits >> 24] | uint64_t{kNibblePairs[(bits >> 16) & 0xFF]} << 16 |
+                 uint64_t{kNibblePairs[(bits >> 8) & 0xFF]} << 32 | uint64_t{kNibblePairs[bits & 0xFF]} << 48;
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+// 0xFF in every byte of v that is not 0.
+uint64_t nonzero_bytes(uint64_t v) { return (((((v & kBytes7F) + kBytes7F) | v) & kBytes80) >> 7) * 0xFF; }
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 // Bit of a frame-buffer byte that marks, until the shadow/highlight pass,
 // a pixel painted by a high-priority plane cell.
@@ -151,11 +178,10 @@ void draw_plane_line(const plane_cells& cells, int p, uint8_t* row) {
         if (c.priority != p) continue;
         uint8_t* dst = row + c.x - c.from;
         const uint8_t pal = c.palette | tag;
-        if (c.from == 0 && c.to == 8) {   // a whole cell: a fixed loop the compiler unrolls
-            for (int k = 0; k < 8; ++k) {
-                uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
-                dst[k] = colour ? static_cast<uint8_t>(pal | colour) : dst[k];
-            }
+        if (c.from == 0 && c.to == 8) {   // a whole cell: its opaque pixels over the row
+            const uint64_t v = row_bytes(c.bits);
+            const uint64_t take = nonzero_bytes(v);
+            store8(dst, (load8(dst) & ~take) | ((v | pal * kBytes01) & take));
             continue;
         }
         for (int k = c.from; k < c.to; ++k) {
@@ -322,8 +348,19 @@ void place_sprites(const sprite_list& list, int line, bool dbl, sprite_pixels* o
                     b = static_cast<uint8_t>(tag | c);
                 }
             };
-            if (from == 0 && to == 8) {   // a whole column: a fixed loop the compiler unrolls
-                for (int k = 0; k < 8; ++k) pixel(k);
+            if (from == 0 && to == 8) {   // a whole column: eight positions at once
+                const uint64_t v = row_bytes(bits);
+                const uint64_t opaque = nonzero_bytes(v);
+                const uint64_t held = load8(px + X);
+                const uint64_t taken = nonzero_bytes(held);
+                if (opaque & taken) hit = 1;
+                const uint64_t take = opaque & ~taken;
+                if (Direct) {
+                    store8(px + X, held | (take & kBytes01));
+                    store8(row + X, (load8(row + X) & ~take) | ((v | pal * kBytes01) & take));
+                } else {
+                    store8(px + X, held | ((v | tag * kBytes01) & take));
+                }
             } else {
                 for (int k = from; k < to; ++k) pixel(k);
             }
