@@ -34,11 +34,12 @@ double bessel_i0(double x) {
 struct stereo_resampler {
     int taps = 0;                  // a multiple of 4
     std::vector<float> coef;       // (kPhases + 1) rows of taps
-    std::vector<float> slope;      // kPhases rows: the next row minus this one
+    std::vector<float> slope;      // kPhases + 1 rows: the next row minus this one (the last 0)
     std::vector<float> left, right;   // history and the frames not yet used
     int have = 0;                  // frames in left / right
     uint32_t step_whole = 0, step_rest = 0, den = 0;   // in / out = whole + rest / den input frames
     uint32_t rest = 0;             // where the next output lies past frame 0, in 1 / den
+    double phase_scale = 0;        // kPhases / den
 };
 
 stereo_resampler* resampler_create(uint32_t in_num, uint32_t in_den, uint32_t out_rate) {
@@ -51,14 +52,15 @@ stereo_resampler* resampler_create(uint32_t in_num, uint32_t in_den, uint32_t ou
     r->den = static_cast<uint32_t>(den);
     r->step_whole = static_cast<uint32_t>(in_num / den);
     r->step_rest = static_cast<uint32_t>(in_num % den);
+    r->phase_scale = static_cast<double>(kPhases) / static_cast<double>(den);
     // Downsampling stretches the kernel over more input frames: the width
     // of the transition band keeps its share of the output rate.
     const double stretch = in_rate > out_rate ? in_rate / out_rate : 1.0;
-    r->taps = 4 * static_cast<int>(std::ceil(8 * stretch * 0.9));
+    r->taps = 4 * static_cast<int>(std::ceil(6 * stretch * 0.9));
     const int taps = r->taps;
     const double fc = kCutoff * (in_rate < out_rate ? in_rate : out_rate) / in_rate;   // cycles per input frame
     r->coef.assign(static_cast<size_t>(kPhases + 1) * taps, 0.0f);
-    r->slope.assign(static_cast<size_t>(kPhases) * taps, 0.0f);
+    r->slope.assign(static_cast<size_t>(kPhases + 1) * taps, 0.0f);
     const double half = taps / 2.0;
     const double i0_beta = bessel_i0(kBeta);
     for (int p = 0; p <= kPhases; ++p) {
@@ -102,9 +104,11 @@ int resampler_process(stereo_resampler* r, const float* in, int n, float* out, i
     const int taps = r->taps;
     int base = 0, made = 0;
     while (base + taps <= r->have) {
-        const uint64_t at = static_cast<uint64_t>(r->rest) * kPhases;
-        const uint32_t phase = static_cast<uint32_t>(at / r->den);
-        const float frac = static_cast<float>(static_cast<double>(at % r->den) / r->den);
+        // The phase and the way to the next one (a product, not a division:
+        // the last phase's row ends the table, so rounding up to it is safe).
+        const double at = r->rest * r->phase_scale;
+        const uint32_t phase = static_cast<uint32_t>(at);
+        const float frac = static_cast<float>(at - phase);
         const float* c = &r->coef[static_cast<size_t>(phase) * taps];
         const float* s = &r->slope[static_cast<size_t>(phase) * taps];
         const float* l = L + base;

@@ -1,5 +1,5 @@
 // A band-limited stereo resampler for the machine's sound: a fixed polyphase
-// low-pass (Kaiser-windowed sinc, 32 taps, 128 phases with the taps
+// low-pass (Kaiser-windowed sinc, 24 taps at 48 kHz, 128 phases with the taps
 // interpolated between neighbouring phases) stepped by an exact rational
 // ratio, so the stream never drifts against the emulated clock. Made for
 // the FM chip's rate (about 53.3 kHz) into the usual output rates: flat

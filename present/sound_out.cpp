@@ -15,6 +15,7 @@
 #include "present/tone.h"
 #include "sound/psg.h"
 #include "sound/sound.h"
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +89,17 @@ bool prepare(resampler& r, double in_rate, int rate) {
 int resample(resampler& r, const float* in, int n) {
     const int out_len = resampler_process(r.state, in, n, resampled, kMaxOut);
     for (int i = 0; i < 2 * out_len; ++i) {
-        const float v = std::nearbyint(resampled[i]);
-        out16[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+        // Limited, then rounded to the nearest (even on a tie) as nearbyint
+        // does: where floats are evaluated as floats, adding and taking away
+        // 1.5 x 2^23 rounds in the register without a library call.
+        float v = resampled[i];
+        v = v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v;
+#if FLT_EVAL_METHOD == 0
+        v = (v + 12582912.0f) - 12582912.0f;
+#else
+        v = std::nearbyint(v);
+#endif
+        out16[i] = static_cast<int16_t>(v);
     }
     return out_len;
 }
