@@ -3,6 +3,7 @@
 #include <cstdio>
 
 bool fatal_error_seen = false;
+int log_highest_wanted = 0;
 
 namespace {
 char log_scratch[512];       // level-1 messages are formatted here and dropped
@@ -39,9 +40,13 @@ void fatal_error_clear() {
     fatal_text[0] = '\0';
 }
 
-void log_set_print_level(int max_level) { print_level = max_level; }
+void log_set_print_level(int max_level) {
+    print_level = max_level;
+    log_highest_wanted = print_level > capture_level ? print_level : capture_level;
+}
 
 void log_set_capture(log_capture_fn fn, int max_level) {
     capture = fn;
     capture_level = fn ? max_level : 0;
+    log_highest_wanted = print_level > capture_level ? print_level : capture_level;
 }

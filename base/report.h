@@ -24,4 +24,8 @@ void fatal_error_clear();
 // to --log-level on standard error; tests capture them. Level 0 is silence.
 using log_capture_fn = void (*)(int level, const char* text);
 void log_set_print_level(int max_level);
+// The highest level printed or captured: a trace on a hot path asks
+// log_wanted before formatting anything.
+extern int log_highest_wanted;
+inline bool log_wanted(int level) { return level <= log_highest_wanted; }
 void log_set_capture(log_capture_fn fn, int max_level);

@@ -47,6 +47,9 @@ bool stream_is_open();
 // Starts (true) or stops recording every frame written; starting discards an
 // earlier recording.
 void plat_headless_audio_record(bool on);
+// While on (and not recording), the stream is wanted as if a device played
+// it, and every frame written is thrown away.
+void plat_headless_audio_discard(bool on);
 // The recording as interleaved frames; returns the number of frames.
 size_t plat_headless_audio_recorded(const int16_t** frames);
 // Writes the recording as a 16-bit stereo WAV file at the stream's rate;

@@ -198,7 +198,17 @@ void copy_frame(const uint8_t* fb, int width, int height, const uint8_t* cram) {
         });
         break;
     case 32:
-        copy_rows(fb, dst, width, height, [](uint8_t* out, int x, uint32_t c) { std::memcpy(out + 4 * x, &c, 4); });
+        // The common case, once a frame: a plain loop the compiler keeps
+        // to a load, a look-up and a store a pixel.
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* __restrict src = fb + y * kFrameWidth;
+            uint32_t* __restrict out = reinterpret_cast<uint32_t*>(dst + y * back_pitch);
+            const uint32_t* __restrict table = colour_table;
+            int x = 0;
+            for (; x + 8 <= width; x += 8)
+                for (int k = 0; k < 8; ++k) out[x + k] = table[src[x + k]];
+            for (; x < width; ++x) out[x] = table[src[x]];
+        }
         break;
     default:
         break;

@@ -11,10 +11,11 @@
 #include "platform/audio.h"
 #include "platform/wav_file.h"
 #include "present/mix_levels.h"
+#include "present/resample.h"
 #include "present/tone.h"
 #include "sound/psg.h"
 #include "sound/sound.h"
-#include <speex/speex_resampler.h>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +25,12 @@
 sound_choices sound_settings = {PSG_TO_STREAM, stream_default_rate, stream_default_latency_ms};
 
 namespace {
-constexpr int kQuality = 4;         // speexdsp's scale 0-10
 constexpr int kToneRate = 22050;    // the separate wave-out device's rate
 constexpr int kMaxOut = 4 * kSoundFrameCapacity;   // up to 192 kHz out of 52.8 kHz in
 
 // One band-limited resampler from the FM chip's rate to the stream's.
 struct resampler {
-    SpeexResamplerState* state = nullptr;
+    stereo_resampler* state = nullptr;
     double in_rate = 0;
     int out_rate = 0;
 };
@@ -68,22 +68,18 @@ float resampled[2 * kMaxOut];
 int16_t out16[2 * kMaxOut];
 
 void release(resampler& r) {
-    if (r.state != nullptr) speex_resampler_destroy(r.state);
+    if (r.state != nullptr) resampler_destroy(r.state);
     r = resampler{};
 }
 
-// Ready for in_rate to rate; false when the library refuses.
+// Ready for in_rate to rate; false when the ratio is out of range.
 bool prepare(resampler& r, double in_rate, int rate) {
     if (r.state != nullptr && r.in_rate == in_rate && r.out_rate == rate) return true;
     release(r);
     // The ratio exactly: in_rate is master / 1008.
-    const auto master = static_cast<spx_uint32_t>(std::lround(in_rate * 1008));
-    int err = 0;
-    r.state = speex_resampler_init_frac(2, master, 1008u * static_cast<spx_uint32_t>(rate),
-                                        static_cast<spx_uint32_t>(std::lround(in_rate)),
-                                        static_cast<spx_uint32_t>(rate), kQuality, &err);
+    const auto master = static_cast<uint32_t>(std::lround(in_rate * 1008));
+    r.state = resampler_create(master, 1008u, static_cast<uint32_t>(rate));
     if (r.state == nullptr) return false;
-    speex_resampler_skip_zeros(r.state);
     r.in_rate = in_rate;
     r.out_rate = rate;
     return true;
@@ -91,14 +87,21 @@ bool prepare(resampler& r, double in_rate, int rate) {
 
 // Resamples n stereo frames into out16; returns the frames made.
 int resample(resampler& r, const float* in, int n) {
-    spx_uint32_t in_len = static_cast<spx_uint32_t>(n);
-    spx_uint32_t out_len = kMaxOut;
-    speex_resampler_process_interleaved_float(r.state, in, &in_len, resampled, &out_len);
-    for (spx_uint32_t i = 0; i < 2 * out_len; ++i) {
-        const float v = std::nearbyint(resampled[i]);
-        out16[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+    const int out_len = resampler_process(r.state, in, n, resampled, kMaxOut);
+    for (int i = 0; i < 2 * out_len; ++i) {
+        // Limited, then rounded to the nearest (even on a tie) as nearbyint
+        // does: where floats are evaluated as floats, adding and taking away
+        // 1.5 x 2^23 rounds in the register without a library call.
+        float v = resampled[i];
+        v = v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v;
+#if FLT_EVAL_METHOD == 0
+        v = (v + 12582912.0f) - 12582912.0f;
+#else
+        v = std::nearbyint(v);
+#endif
+        out16[i] = static_cast<int16_t>(v);
     }
-    return static_cast<int>(out_len);
+    return out_len;
 }
 
 void capture_chip(capture& c, double in_rate, const float* in, int n) {
@@ -188,7 +191,9 @@ void sound_out_frame(const machine_frame& frame) {
         fm_hp[1].last_in = frame.right[0] * kFmGain;
     }
 
-    // Each chip alone (its steady level removed), and the mix.
+    // Each chip alone (its steady level removed), and the mix; the chips
+    // alone are kept only while captured.
+    const bool alone = captures[0].on || captures[1].on;
     for (int i = 0; i < n; ++i) {
         const float p = psg_hp.run(frame.psg[i] * kPsgGain, r);
         const float fl = fm_hp[0].run(frame.left[i] * kFmGain, r);
@@ -196,6 +201,7 @@ void sound_out_frame(const machine_frame& frame) {
         const float ps = psg_in_stream ? p : 0.0f;
         mix_in[2 * i] = fl + ps;
         mix_in[2 * i + 1] = fr + ps;
+        if (!alone) continue;
         fm_in[2 * i] = fl;
         fm_in[2 * i + 1] = fr;
         psg_in[2 * i] = psg_in[2 * i + 1] = p;

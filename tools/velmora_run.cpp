@@ -4,7 +4,8 @@
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
 //               [--sram-dir DIR] [--sram-interval MS] [--run-ahead N] [--rewind yes|no]
-//               [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [IMAGE]
+//               [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [--bench]
+//               [IMAGE]
 // The settings are the built-in defaults (no settings file is read) except
 // the rewind history, off unless --rewind yes; the machine options are
 // velmora's.
@@ -25,6 +26,9 @@
 // capture_us=... packed_per_frame=... mb_per_minute=...".
 // --gdb: as velmora's; frames held by the debugger do not count towards
 // --frames.
+// --bench: the frame a player gets, for speed comparisons: every frame's
+// picture converted to the window's pixel format and the sound stream mixed,
+// filtered and resampled, both then thrown away (no splash).
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
@@ -53,7 +57,7 @@ void usage() {
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--sram-interval MS]\n"
                  "                   [--run-ahead N] [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB]\n"
-                 "                   [--rewind-figures] [--gdb PORT] [IMAGE]\n");
+                 "                   [--rewind-figures] [--gdb PORT] [--bench] [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
     const char* screenshot_path = nullptr;   // the last shown frame, as a PNG
     const char* dump_dir = nullptr;          // memories and registers at the end
     bool rewind_figures_wanted = false;
+    bool bench = false;
     // The history costs time every frame: runs for measurement keep it off
     // unless asked.
     settings.rewind = false;
@@ -153,6 +158,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(a, "--rewind-figures") == 0) {
             rewind_figures_wanted = true;
+            continue;
+        }
+        if (std::strcmp(a, "--bench") == 0) {
+            bench = true;
             continue;
         }
         if (std::strcmp(a, "--fm-ladder") == 0 || std::strcmp(a, "--rewind") == 0) {
@@ -246,7 +255,12 @@ int main(int argc, char** argv) {
     if (wav_path != nullptr) plat_headless_audio_record(true);
     for (int k = 0; k < 2; ++k)
         if (chip_wav[k] != nullptr) sound_out_capture(k, true);
-    options.present = false;   // no display: only the screenshot's frame is converted
+    // No display unless benchmarking: only the screenshot's frame is converted.
+    options.present = bench;
+    if (bench) {
+        settings.splash = false;
+        if (wav_path == nullptr) plat_headless_audio_discard(true);
+    }
     int status = velmora_main(path.c_str(), options);
     if (status == 0 && !saves_all_well()) status = 1;
     if (screenshot_path != nullptr && !run_write_screenshot(screenshot_path, velmora_last_frame())) {

@@ -2,6 +2,8 @@
 // is taken modulo 64 KB, so no register or table value reads outside.
 #pragma once
 #include "base/machine_state.h"
+#include <bit>
+#include <cstring>
 
 namespace vdp_mem {
 inline uint32_t vram_word(uint32_t a) {
@@ -9,11 +11,19 @@ inline uint32_t vram_word(uint32_t a) {
     a &= 0xFFFF;
     return (uint32_t{vram[a]} << 8) | vram[(a + 1) & 0xFFFF];
 }
+// The word at an even address (a name-table entry): one load.
+inline uint32_t vram_word_even(uint32_t a) {
+    uint16_t w;
+    std::memcpy(&w, vdp_state.vram + (a & 0xFFFE), 2);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap16(w);
+    return w;
+}
 // A pattern row: four bytes at a multiple of 4, leftmost pixel in the top nibble.
 inline uint32_t pattern_row(uint32_t a) {
-    const uint8_t* vram = vdp_state.vram;
-    a &= 0xFFFC;
-    return (uint32_t{vram[a]} << 24) | (uint32_t{vram[a + 1]} << 16) | (uint32_t{vram[a + 2]} << 8) | vram[a + 3];
+    uint32_t row;
+    std::memcpy(&row, vdp_state.vram + (a & 0xFFFC), 4);
+    if constexpr (std::endian::native == std::endian::little) row = __builtin_bswap32(row);
+    return row;
 }
 // Entry `index` (0-79) of VSRAM.
 inline uint32_t vsram_word(uint32_t index) {

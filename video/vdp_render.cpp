@@ -11,6 +11,8 @@
 #include "video/vdp_memory.h"
 #include "base/machine_state.h"
 #include "base/report.h"
+#include <array>
+#include <bit>
 #include <cstring>
 
 uint8_t frame_buffer[kFrameRows * kFrameWidth];
@@ -25,6 +27,31 @@ const uint8_t* const vram = vdp_state.vram;
 const uint8_t* const R = vdp_state.line_regs;
 
 using namespace vdp_mem;
+
+// Eight pixels at once: a pattern row spread to one byte a pixel, in
+// screen order (the first pixel at the lowest address), and byte masks.
+constexpr std::array<uint16_t, 256> kNibblePairs = [] {
+    std::array<uint16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<uint16_t>((b >> 4) | ((b & 15) << 8));
+    return t;
+}();
+constexpr uint64_t kBytes01 = 0x0101010101010101ull, kBytes7F = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kBytes80 = 0x8080808080808080ull;
+
+uint64_t row_bytes(uint32_t bits) {
+    uint64_t v = kNibblePairs[bits >> 24] | uint64_t{kNibblePairs[(bits >> 16) & 0xFF]} << 16 |
+                 uint64_t{kNibblePairs[(bits >> 8) & 0xFF]} << 32 | uint64_t{kNibblePairs[bits & 0xFF]} << 48;
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+// 0xFF in every byte of v that is not 0.
+uint64_t nonzero_bytes(uint64_t v) { return (((((v & kBytes7F) + kBytes7F) | v) & kBytes80) >> 7) * 0xFF; }
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 // Bit of a frame-buffer byte that marks, until the shadow/highlight pass,
 // a pixel painted by a high-priority plane cell.
@@ -98,30 +125,53 @@ void prepare_plane(int plane, int line, plane_cells* out, uint8_t* prio) {
     const bool columns = (R[11] & 4) != 0;
     const uint32_t whole_vs = vsram_word(plane);
 
-    auto cell = [&](uint32_t x, uint32_t vs, int screen_x, int from, int to) {
-        uint32_t y = Dbl ? ((line + vs) & ymask & 0x7FF) : ((line + vs) & 0x3FF & ymask);
-        uint32_t e = vram_word(base + (((y >> (Dbl ? 4 : 3)) * W + (x >> 3)) * 2));
+    // The cell's entry e, on fine row yfine of its cell row: its pattern row
+    // recorded unless it is transparent.
+    plane_cell* const cells = out->cell;
+    int count = 0;
+    auto emit = [&](uint32_t e, uint32_t yfine, int screen_x, int from, int to) {
         if (SH && (e & 0x8000)) std::memset(prio + screen_x, 1, static_cast<size_t>(to - from));
-        uint32_t r = Dbl ? (y & 15) : (y & 7);
-        if (e & 0x1000) r = (Dbl ? 15 : 7) - r;
+        const uint32_t r = (e & 0x1000) ? (Dbl ? 15 : 7) - yfine : yfine;
         uint32_t bits = pattern_row((e & 0x7FF) * (Dbl ? 64u : 32u) + r * 4);
         if (bits == 0) return;
         if (e & 0x800) bits = flip_row(bits);
-        out->cell[out->count++] = {bits, static_cast<uint8_t>(((e >> 13) & 3) << 4), static_cast<uint8_t>(e >> 15),
-                                   static_cast<uint8_t>(from), static_cast<uint8_t>(to),
-                                   static_cast<int16_t>(screen_x)};
+        cells[count++] = {bits, static_cast<uint8_t>(((e >> 13) & 3) << 4), static_cast<uint8_t>(e >> 15),
+                          static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<int16_t>(screen_x)};
     };
-
+    // The address of the name table's row for vertical scroll vs, and the
+    // fine row within its cells.
+    auto name_row = [&](uint32_t vs, uint32_t* yfine) {
+        const uint32_t y = Dbl ? ((line + vs) & ymask & 0x7FF) : ((line + vs) & 0x3FF & ymask);
+        *yfine = Dbl ? (y & 15) : (y & 7);
+        return base + (y >> (Dbl ? 4 : 3)) * W * 2;
+    };
+    if (!columns) {
+        // One vertical scroll for the line: one name-table row.
+        uint32_t yfine;
+        const uint32_t row = name_row(whole_vs, &yfine);
+        emit(vram_word_even(row + (x0 >> 3) * 2), yfine, 0, f, 8);
+        for (int k = 0; k < n - 1; ++k)
+            emit(vram_word_even(row + (((x0 + 8 * (k + 1)) & xmask) >> 3) * 2), yfine, 8 - f + 8 * k, 0, 8);
+        if (f != 0) emit(vram_word_even(row + (((x0 + 8 * n) & xmask) >> 3) * 2), yfine, 8 * n - f, 0, f);
+        out->count = count;
+        return;
+    }
+    auto cell = [&](uint32_t x, uint32_t vs, int screen_x, int from, int to) {
+        uint32_t yfine;
+        const uint32_t row = name_row(vs, &yfine);
+        emit(vram_word_even(row + (x >> 3) * 2), yfine, screen_x, from, to);
+    };
     cell(x0, whole_vs, 0, f, 8);
     for (int k = 0; k < n - 1; ++k) {
-        uint32_t vs = columns ? vsram_word(plane + 2 * (k >> 1)) : whole_vs;
+        uint32_t vs = vsram_word(plane + 2 * (k >> 1));
         cell((x0 + 8 * (k + 1)) & xmask, vs, 8 - f + 8 * k, 0, 8);
     }
     if (f != 0) {
         int k = n - 1;
-        uint32_t vs = columns ? vsram_word(plane + 2 * (k >> 1)) : whole_vs;
+        uint32_t vs = vsram_word(plane + 2 * (k >> 1));
         cell((x0 + 8 * n) & xmask, vs, 8 * n - f, 0, f);
     }
+    out->count = count;
 }
 
 // Keeps plane A's cells to the screen pixels [lo, hi) that the window
@@ -151,11 +201,10 @@ void draw_plane_line(const plane_cells& cells, int p, uint8_t* row) {
         if (c.priority != p) continue;
         uint8_t* dst = row + c.x - c.from;
         const uint8_t pal = c.palette | tag;
-        if (c.from == 0 && c.to == 8) {   // a whole cell: a fixed loop the compiler unrolls
-            for (int k = 0; k < 8; ++k) {
-                uint32_t colour = (c.bits >> (28 - 4 * k)) & 15;
-                dst[k] = colour ? static_cast<uint8_t>(pal | colour) : dst[k];
-            }
+        if (c.from == 0 && c.to == 8) {   // a whole cell: its opaque pixels over the row
+            const uint64_t v = row_bytes(c.bits);
+            const uint64_t take = nonzero_bytes(v);
+            store8(dst, (load8(dst) & ~take) | ((v | pal * kBytes01) & take));
             continue;
         }
         for (int k = c.from; k < c.to; ++k) {
@@ -176,10 +225,12 @@ void draw_window_line(int p, int line, uint8_t tag, uint8_t* row, uint8_t* prio)
     const bool band = in_window_band(cell_row);
     const int h = R[17] & 0x1F;
     const bool right = (R[17] & 0x80) != 0;
-    for (int i = 0; i < n; ++i) {
-        bool inside = band || (right ? (i >> 1) >= h : (i >> 1) < h);
-        if (!inside) continue;
-        uint32_t e = vram_word(base + (cell_row * row_width + i) * 2);
+    // The cells the window covers: all in its band, else its columns.
+    const int edge = 2 * h < n ? 2 * h : n;
+    const int lo = band || !right ? 0 : edge;
+    const int hi = band || right ? n : edge;
+    for (int i = lo; i < hi; ++i) {
+        uint32_t e = vram_word_even(base + (cell_row * row_width + i) * 2);
         if ((e >> 15) != static_cast<uint32_t>(p)) continue;
         if (SH && p == 1) std::memset(prio + 8 * i, 1, 8);
         uint32_t r = Dbl ? (line & 15) : (line & 7);
@@ -322,8 +373,19 @@ void place_sprites(const sprite_list& list, int line, bool dbl, sprite_pixels* o
                     b = static_cast<uint8_t>(tag | c);
                 }
             };
-            if (from == 0 && to == 8) {   // a whole column: a fixed loop the compiler unrolls
-                for (int k = 0; k < 8; ++k) pixel(k);
+            if (from == 0 && to == 8) {   // a whole column: eight positions at once
+                const uint64_t v = row_bytes(bits);
+                const uint64_t opaque = nonzero_bytes(v);
+                const uint64_t held = load8(px + X);
+                const uint64_t taken = nonzero_bytes(held);
+                if (opaque & taken) hit = 1;
+                const uint64_t take = opaque & ~taken;
+                if (Direct) {
+                    store8(px + X, held | (take & kBytes01));
+                    store8(row + X, (load8(row + X) & ~take) | ((v | pal * kBytes01) & take));
+                } else {
+                    store8(px + X, held | ((v | tag * kBytes01) & take));
+                }
             } else {
                 for (int k = from; k < to; ++k) pixel(k);
             }

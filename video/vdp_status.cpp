@@ -94,7 +94,7 @@ uint16_t vdp_read_status() {
                                     (machine.model.pal ? 1 : 0));
     V.sprite_overflow = 0;
     V.collision = 0;
-    log_message(5, "%08X STATUS READ %02X", cpu68k_pc(), status & 0xFF);
+    if (log_wanted(5)) log_message(5, "%08X STATUS READ %02X", cpu68k_pc(), status & 0xFF);
     return status;
 }
 

@@ -9,6 +9,7 @@ namespace {
 int rate_in_use = 0;
 int recorded_rate = stream_default_rate;   // the rate of the last stream opened
 bool recording = false;
+bool discarding = false;
 std::vector<int16_t> recorded;   // allocated only when recording
 }  // namespace
 
@@ -28,7 +29,7 @@ int stream_write(const int16_t* frames, int count) {
 }
 
 int stream_queued() { return 0; }
-bool stream_wanted() { return rate_in_use != 0 && recording; }
+bool stream_wanted() { return rate_in_use != 0 && (recording || discarding); }
 void stream_close() { rate_in_use = 0; }
 void stream_pause(bool) {}
 bool stream_is_open() { return rate_in_use != 0; }
@@ -40,6 +41,8 @@ void plat_headless_audio_record(bool on) {
     if (on) recorded.clear();
     recording = on;
 }
+
+void plat_headless_audio_discard(bool on) { discarding = on; }
 
 size_t plat_headless_audio_recorded(const int16_t** frames) {
     *frames = recorded.data();
