@@ -26,6 +26,7 @@ windows() { xwininfo -root -children 2>/dev/null | grep '"velmora.exe"'; }
 # pattern; prints its id.
 wait_window() {
   for _ in $(seq "${2:-900}"); do
+    kill -0 $pid 2>/dev/null || { echo "velmora.exe ended: $(cat "$out/stderr.txt")" >&2; return 1; }
     id=$(windows | grep -E "$1" | awk '{print $1}' | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
