@@ -148,7 +148,7 @@ void saves_frame_at(uint64_t now) {
 void saves_stop() {
     if (!saves_settings.save_state.empty()) {
         std::string why;
-        if (!state_write(saves_settings.save_state, &why)) {
+        if (!folder_exists_for(saves_settings.save_state, &why) || !state_write(saves_settings.save_state, &why)) {
             say("State not saved: %s", why.c_str());
             all_well = false;
         }

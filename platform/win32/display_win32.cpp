@@ -5,7 +5,7 @@
 // primary fails) the display runs on GDI instead: the back surface is a
 // 32-bit memory picture stretched into the window. Each shown picture waits
 // for its time as on the other backends: on the audio stream's play cursor
-// while sound plays, else on a 60 Hz timer.
+// while sound plays, else on a timer at the console's frame rate.
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/win32/win32.h"
@@ -49,6 +49,7 @@ void fall_back_to_gdi(plat_display* d) {
 
 bool paced = true;
 bool smoothing = false;
+double frame_hz = 60.0;   // the console's frame rate: the tick without sound
 
 void wait_for_tick() {
     if (!paced) return;
@@ -59,7 +60,7 @@ void wait_for_tick() {
     LARGE_INTEGER freq, now;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&now);
-    const LONGLONG period = freq.QuadPart / 60;
+    const LONGLONG period = static_cast<LONGLONG>(static_cast<double>(freq.QuadPart) / frame_hz);
     if (next_tick == 0 || now.QuadPart > next_tick + period) next_tick = now.QuadPart;   // late: start afresh
     while (now.QuadPart < next_tick) {
         LONGLONG left_ms = (next_tick - now.QuadPart) * 1000 / freq.QuadPart;
@@ -288,6 +289,12 @@ void plat_display_set_smoothing(plat_display*, bool smooth) { smoothing = smooth
 // The frame timer (or the sound) paces the frames; there is no separate wait
 // for the refresh, so vsync asks for nothing more here.
 void plat_display_set_vsync(plat_display*, bool) {}
+void plat_display_set_frame_rate(double hz) {
+    if (hz < 1 || hz > 1000) return;
+    frame_hz = hz;
+    next_tick = 0;
+}
+
 void plat_display_set_paced(bool on) {
     paced = on;
     next_tick = 0;

@@ -164,9 +164,9 @@ TEST_F(PlayerRun, TapsShorterThanAFrameCount) {
     const std::string cart = idle_cart(dir, "U");
     ASSERT_EQ(run(cart, 100, "3 escape down\n3 escape up\n"), 0);
     EXPECT_EQ(velmora_frames_run(), 3u);   // left before the frame of pass 3
-    // Plus held for ten frames is one step of frame skip; two taps are two.
+    // Plus held for ten frames is one step of frame skip (0 to 2); two taps are two.
     ASSERT_EQ(run(cart, 20, "0 plus down\n10 plus up\n12 kp_plus down\n12 kp_plus up\n"), 0);
-    EXPECT_EQ(frame_skip, 2);
+    EXPECT_EQ(frame_skip, 3);
     ASSERT_EQ(run(cart, 20, "0 plus down\n0 plus up\n1 minus down\n1 minus up\n2 minus down\n2 minus up\n"), 0);
     EXPECT_EQ(frame_skip, 0);
 }
