@@ -73,14 +73,8 @@ bool cartridge_plausible(const uint8_t* image, uint32_t size, std::string* why) 
         *why = "the file is empty";
         return false;
     }
-    if (size < kVectorTable) {
-        std::snprintf(text, sizeof text, "only %u byte%s, less than the 68000's vector table", size,
-                      size == 1 ? "" : "s");
-        *why = text;
-        return false;
-    }
     for (const signature& s : kSignatures) {
-        if (std::memcmp(image, s.bytes, s.length) == 0) {
+        if (size >= s.length && std::memcmp(image, s.bytes, s.length) == 0) {
             *why = s.what;
             return false;
         }
@@ -91,6 +85,12 @@ bool cartridge_plausible(const uint8_t* image, uint32_t size, std::string* why) 
     }
     if (is_text(image, size)) {
         *why = "a text file";
+        return false;
+    }
+    if (size < kVectorTable) {
+        std::snprintf(text, sizeof text, "only %u byte%s, less than the 68000's vector table", size,
+                      size == 1 ? "" : "s");
+        *why = text;
         return false;
     }
     const uint32_t start = be32(image + 4) & 0xFFFFFF;

@@ -156,7 +156,7 @@ void sound_out_start(plat_window* window) {
     out_rate = rate != 0 ? rate : sound_settings.rate;
     if (rate == 0 && window != nullptr) {
         std::fprintf(stderr, "velmora: no sound device could be opened; the game runs silent\n");
-        osd_queue("No sound device could be opened; the game runs silent");
+        osd_queue("No sound device: the game runs silent");
     }
     fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
     splice_next = true;   // the chips' resting level (the FM DAC's is not 0) starts without a thump
