@@ -40,7 +40,8 @@ bool fatal_shown = false;
 std::string image_path;    // as given: the refusal and the stopped cartridge's box name it
 std::string game_name;     // from the header, for the title
 
-// The splash stays up this long from its creation, start-up's own time included.
+// The splash stays up until this long after start-up began (the display's
+// own start and start-up's steps included), so the first frame comes within it.
 constexpr uint32_t kSplashMillis = 1000;
 constexpr const char* kPausedText = "Paused";
 constexpr const char* kRewindText = "Rewinding";
@@ -311,6 +312,7 @@ int velmora_main(const char* path, const run_options& options) {
     was_paused = was_fast = false;
     was_rewinding = rewind_silent = false;
     if (options.gdb_port > 0 && !gdb_link_open(options.gdb_port, present_frames ? "velmora" : "velmora-run")) return 1;
+    const uint32_t started = plat_millis();
     if (plat_init() != 0) {
         gdb_link_close();
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
@@ -319,12 +321,8 @@ int velmora_main(const char* path, const run_options& options) {
     // A fatal error skips the remaining start-up steps: no module whose
     // initialisation failed is used, and no frame runs.
     bool ok = machine_init_modules();
-    uint32_t splash_since = 0;
     if (ok) {
-        if (settings.splash) {
-            splash_create();
-            splash_since = plat_millis();
-        }
+        if (settings.splash) splash_create();
         if (main_window_create() == 0) {
             std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
             splash_destroy();
@@ -352,7 +350,7 @@ int velmora_main(const char* path, const run_options& options) {
         // for what is left of its second.
         if (present_frames) present_init();   // a failure is reported by the presentation itself
         if (splash_window != nullptr) {
-            const uint32_t shown = plat_millis() - splash_since;
+            const uint32_t shown = plat_millis() - started;
             if (shown < kSplashMillis) plat_sleep(kSplashMillis - shown);
         }
         splash_destroy();
