@@ -2,7 +2,8 @@
 # velmora in a real X display with no sound device. The frames follow the
 # console's own rate: a European console's title settles at 49-50 FPS, an
 # American one's at 59-60, and neither goes above. The title names the game
-# after the figure. Start-up warnings (a bad settings line, no sound device)
+# after the figure, or "Paused" instead of it. A scale larger than the screen
+# has room for is reduced, with a message. Start-up warnings (a bad settings line, no sound device)
 # show on the picture, one after the other, then leave it.
 set -u
 velmora=$1; cart=$2
@@ -59,8 +60,8 @@ pacing() {
   echo "$1: $reached FPS"
 }
 printf '[window]\nsplash = no\n' > "$tmp/plain.ini"
-[ -n "${KEEP:-}" ] || pacing eu 49 50
-[ -n "${KEEP:-}" ] || pacing us 59 60
+pacing eu 49 50
+pacing us 59 60
 
 # The messages sit at the bottom left: the strip's white pixels (the text;
 # the pad echo's picture is black with nothing held).
@@ -92,10 +93,24 @@ done
 [ -n "$first" ] || fail "no message on the picture"
 [ -n "$second" ] || fail "only one message on the picture"
 [ -n "${gone:-}" ] || fail "the messages never left the picture"
-[ -n "${KEEP:-}" ] && cp "$tmp/$first.png" "$tmp/$second.png" "$KEEP"
 stop
 # The first (the longer settings line, on two lines) reaches higher than the second.
 high() { convert "$tmp/$1.png" -fill black +opaque white -trim -format '%h' info:; }
 [ "$(high "$first")" -gt "$(high "$second")" ] ||
   fail "the settings line did not come first ($(high "$first") vs $(high "$second") rows)"
-echo "ok: 49-50 FPS at 50 Hz, 59-60 at 60 Hz without sound; the game in the title; two warnings on the picture in order"
+
+# --scale 8 on this 800 x 600 screen: the largest that fits (2), said once;
+# P shows "Paused" in the title instead of the figure.
+if command -v xdotool >/dev/null; then
+  "$velmora" --config "$tmp/plain.ini" --scale 8 "$cart" 2>"$tmp/err" &
+  pid=$!
+  win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA PAD ECHO": .* 640x448') ||
+    fail "--scale 8: no 640 x 448 window: $(xwininfo -root -children | grep Velmora)"
+  [ "$(grep -c 'Scale 8 does not fit the 800x600 desktop; using 2' "$tmp/err")" = 1 ] ||
+    fail "--scale 8: not said once: $(cat "$tmp/err")"
+  xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
+  xdotool key p
+  wait_window '"Velmora \.13b - Paused - VELMORA PAD ECHO"' >/dev/null || fail "no Paused in the title: $(title_of "$win")"
+  stop
+fi
+echo "ok: 49-50 FPS at 50 Hz, 59-60 at 60 Hz without sound; the game in the title; two warnings on the picture in order; scale reduced; Paused"
