@@ -30,7 +30,8 @@ wait_window() {
 }
 stop() {
   kill -TERM $pid
-  for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 400); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  kill -0 $pid 2>/dev/null && kill -KILL $pid
   wait $pid; pid=""
 }
 
@@ -79,9 +80,11 @@ pid=$!
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA PAD ECHO"') || fail "no main window"
 grep -q 'bad.ini:3: bad value "x" for scale' "$tmp/err" || fail "no warning on standard error: $(cat "$tmp/err")"
 # First the settings line, then the sound device: two different texts, then none.
-first="" second=""
-for n in $(seq 600); do
-  strip "$win" "s$n" || continue
+first="" second="" n=0
+deadline=$((SECONDS + 180))
+while [ $SECONDS -lt $deadline ]; do
+  n=$((n + 1))
+  strip "$win" "s$n" || { sleep 0.1; continue; }
   if [ "$(white_in "s$n")" -gt 40 ]; then
     if [ -z "$first" ]; then first=s$n
     elif [ -z "$second" ] && ! same "$first" "s$n"; then second=s$n; fi
@@ -108,8 +111,11 @@ if command -v xdotool >/dev/null; then
     fail "--scale 8: no 640 x 448 window: $(xwininfo -root -children | grep Velmora)"
   [ "$(grep -c 'Scale 8 does not fit the 800x600 desktop; using 2' "$tmp/err")" = 1 ] ||
     fail "--scale 8: not said once: $(cat "$tmp/err")"
-  xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
-  xdotool key p
+  # Without a window manager the focus may take a moment to arrive: P again now and then.
+  for _ in $(seq 3); do
+    timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null; timeout 5 xdotool key p
+    for _ in $(seq 200); do title_of "$win" | grep -q ' - Paused - ' && break 2; sleep 0.1; done
+  done
   wait_window '"Velmora \.13b - Paused - VELMORA PAD ECHO"' >/dev/null || fail "no Paused in the title: $(title_of "$win")"
   stop
 fi
