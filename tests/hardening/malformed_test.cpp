@@ -135,7 +135,8 @@ std::vector<uint8_t> bytes_of(image im) { return im.bytes; }
 const malformed_case kCases[] = {
     // Refused before running: nothing there, or no start address in the image.
     {"Empty", [] { return std::vector<uint8_t>{}; }, "not a Mega Drive cartridge image (the file is empty)"},
-    {"OneByte", [] { return std::vector<uint8_t>{0x4E}; }, "not a Mega Drive cartridge image (only 1 byte,"},
+    {"OneByte", [] { return std::vector<uint8_t>{0x00}; }, "not a Mega Drive cartridge image (only 1 byte,"},
+    {"OneLetter", [] { return std::vector<uint8_t>{0x4E}; }, "not a Mega Drive cartridge image (a text file)"},
     {"ResetVectorInWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); },
      "not a Mega Drive cartridge image (its start address FF0000 lies outside its 1024 bytes)"},
     // Odd size: the last instruction's second byte lies past the image.
