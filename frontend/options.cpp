@@ -21,13 +21,14 @@ const char* velmora_usage() {
            "Runs a Mega Drive / Genesis cartridge image (.bin, .md, .gen, .smd, or one of them\n"
            "zipped or gzipped); without an image, the built-in demo.\n"
            "\n"
-           "  --help                  show this text and end\n"
-           "  --version               show the version and end\n"
+           "  -h, --help              show this text and end\n"
+           "  -v, --version           show the version and end\n"
            "  --config FILE           read the settings from FILE instead of\n"
            "                          $XDG_CONFIG_HOME/velmora/velmora.ini\n"
            "                          (%APPDATA%\\velmora\\velmora.ini on Windows)\n"
            "  --fullscreen            start in full screen (Alt+Enter switches)\n"
-           "  --scale N               window size, N times the picture (1-8)\n"
+           "  --scale N               window size, N times the picture (1-8; reduced to what\n"
+           "                          the desktop has room for)\n"
            "  --region auto|us|eu|jp  console region (auto: from the cartridge)\n"
            "  --pad1 3|6              pad 1: three or six buttons\n"
            "  --pad2 3|6|none         pad 2: three or six buttons, or nothing plugged in\n"
@@ -37,8 +38,9 @@ const char* velmora_usage() {
            "Keys: arrows, Enter, A, S, D play pad 1 (Q, W, E, Right Shift: X, Y, Z, Mode);\n"
            "T, F, G, H, Space, J, K, L play pad 2. P pauses, F12 resets, Tab held runs fast,\n"
            "F9 saves a screenshot, 0-9 choose a save slot, F5 saves the state there and F7\n"
-           "loads it, + and - change the frame skip, Alt+Enter switches full screen,\n"
-           "Escape ends. Every pad key can be changed in the settings file.\n";
+           "loads it, + and - change the frame skip, F1 draws whole frames at once (faster;\n"
+           "mid-frame effects are not drawn) and F2 line by line again, Alt+Enter switches\n"
+           "full screen, Escape ends. Every pad key can be changed in the settings file.\n";
 }
 
 bool parse_port(const char* text, int* out) {
@@ -94,6 +96,10 @@ bool parse_command_line(int argc, char* const* argv, command_line* out, std::str
         }
         if (std::strcmp(a, "-h") == 0 && !options_ended) {
             out->help = true;
+            continue;
+        }
+        if (std::strcmp(a, "-v") == 0 && !options_ended) {
+            out->version = true;
             continue;
         }
         if (!path.empty()) path += ' ';

@@ -112,13 +112,25 @@ bool make_folders(const std::string& folder, std::string* why) {
     return true;
 }
 
+bool folder_exists_for(const std::string& path, std::string* why) {
+    const std::string folder = folder_of(path);
+    std::error_code ec;
+    const fs::file_status st = fs::status(folder, ec);
+    if (st.type() == fs::file_type::directory) return true;
+    *why = folder + (st.type() == fs::file_type::not_found ? ": no such folder" : ": not a folder");
+    return false;
+}
+
 bool write_file_atomic(const std::string& path, const void* bytes, size_t size, std::string* why) {
     const std::string folder = folder_of(path);
     if (!make_folders(folder, why)) return false;
     std::string temp;
     std::error_code ec;
     if (!claim_temporary(path, &temp, &ec)) {
-        *why = reason(folder, ec);
+        // The folder is there: a system's own folder (/proc) answers that
+        // the new file does not exist.
+        if (ec == std::errc::no_such_file_or_directory) *why = folder + ": no new file can be made there";
+        else *why = reason(folder, ec);
         return false;
     }
     // Readable by all, writable by the owner, whatever the umask.

@@ -24,6 +24,11 @@ bool make_folders(const std::string& folder, std::string* why);
 // here (make_folders checks the result).
 std::error_code create_folders(const std::string& folder, std::string* failed);
 
+// True when the folder path names a file in exists (a file named on the
+// command line goes only where the player has made room for it); false with
+// the reason: "FOLDER: no such folder" or "FOLDER: not a folder".
+bool folder_exists_for(const std::string& path, std::string* why);
+
 // Writes bytes to path through a temporary file in the same folder: written,
 // flushed to the disk, then renamed over path. Either the whole new file is
 // there afterwards or the old one is untouched.

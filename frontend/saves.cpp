@@ -156,7 +156,7 @@ void saves_flush() {
 void saves_stop() {
     if (!saves_settings.save_state.empty()) {
         std::string why;
-        if (!state_write(saves_settings.save_state, &why)) {
+        if (!folder_exists_for(saves_settings.save_state, &why) || !state_write(saves_settings.save_state, &why)) {
             say("State not saved: %s", why.c_str());
             all_well = false;
         }

@@ -285,8 +285,9 @@ int handle(void* user, const char* section, const char* name, const char* value)
     if (e == nullptr) {
         if (known_section(section))
             r->warn(line, std::string("unknown setting \"") + name + "\" in [" + section + "]; ignored");
-        else
-            r->warn(line, std::string("unknown section [") + section + "]; \"" + name + "\" ignored");
+        else if (section[0] == '\0')   // no section line to warn at
+            r->warn(line, std::string("unknown section []; \"") + name + "\" ignored");
+        // A named unknown section was warned about once, at its line.
         return 1;
     }
     const std::string key = std::string(section) + "\n" + name;
@@ -413,7 +414,7 @@ bool settings_read(const char* path, velmora_settings* out, std::vector<std::str
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t[0] == '[' && t.find(']') != std::string::npos) {
             const std::string name = t.substr(1, t.find(']') - 1);
-            if (!known_section(name.c_str())) r.warn(line, "unknown section [" + name + "]");
+            if (!known_section(name.c_str())) r.warn(line, "unknown section [" + name + "]; its settings are ignored");
             continue;
         }
         r.warn(line, "cannot be understood (expected name = value or [section]); ignored");

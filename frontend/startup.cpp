@@ -12,6 +12,7 @@
 #include "frontend/settings.h"
 #include "frontend/window.h"
 #include "cartridge/cartridge.h"
+#include "frontend/cartridge_check.h"
 #include "frontend/cartridge_file.h"
 #include "machine/machine.h"
 #include "base/report.h"
@@ -36,11 +37,15 @@ namespace {
 uint64_t frames_run = 0;
 machine_frame last_frame{};
 bool fatal_shown = false;
+std::string image_path;    // as given: the refusal and the stopped cartridge's box name it
+std::string game_name;     // from the header, for the title
 
-// The splash stays up this long from its creation, start-up's own time included.
+// The splash stays up until this long after start-up began (the display's
+// own start and start-up's steps included), so the first frame comes within it.
 constexpr uint32_t kSplashMillis = 1000;
 constexpr const char* kPausedText = "Paused";
 constexpr const char* kRewindText = "Rewinding";
+constexpr const char* kNoImageInArchive = "No cartridge image in the archive.";
 
 // Leaves the loop on quit; returns false then.
 bool handle_one_message() {
@@ -56,7 +61,7 @@ bool handle_one_message() {
 void take_screenshot() {
     std::string path, error;
     if (screenshot_save(last_frame, screenshot_folder(), &path, &error)) {
-        osd_show("Screenshot saved");
+        osd_show(("Screenshot saved: " + path).c_str());
         std::fprintf(stderr, "velmora: screenshot saved to %s\n", path.c_str());
     } else {
         osd_show("Screenshot failed");
@@ -142,12 +147,35 @@ machine_frame rewind_one_frame(const machine_frame& shown) {
     return frame;
 }
 
+// Frames counted over each second for the title; a pause starts the count afresh.
+uint32_t counted_frames = 0, count_since = 0, fps = 0;
+
+// "Velmora .13b - 60 FPS - GAME" ("Paused" for the figure while paused).
+void show_title(bool is_paused) {
+    if (full_screen != 0 || main_window == nullptr) return;
+    char title[128];
+    char figure[16];
+    if (is_paused) std::snprintf(figure, sizeof figure, "Paused");
+    else std::snprintf(figure, sizeof figure, "%u FPS", fps);
+    if (game_name.empty()) std::snprintf(title, sizeof title, "Velmora .13b - %s", figure);
+    else std::snprintf(title, sizeof title, "Velmora .13b - %s - %s", figure, game_name.c_str());
+    plat_window_set_title(main_window, title);
+}
+
+void count_frame() {
+    counted_frames += 1;
+    const uint32_t now = plat_millis();
+    if (now - count_since > 1000) {
+        fps = counted_frames * 1000u / (now - count_since);
+        count_since = plat_millis();
+        counted_frames = 0;
+    }
+}
+
 void main_loop(const run_options& options) {
-    uint32_t frames = 0;
-    uint32_t last_time = 0;
-    uint32_t fps = 0;
     uint64_t passes = 0;
-    char title[64];
+    counted_frames = fps = 0;
+    count_since = plat_millis();
     for (;; ++passes) {
         if (options.frame_limit >= 0 && passes >= static_cast<uint64_t>(options.frame_limit)) return;
         if (options.keys != nullptr) key_script_apply(options.keys, passes);
@@ -166,6 +194,9 @@ void main_loop(const run_options& options) {
         }
         if (follow_speed_keys()) {
             // No frame runs; the last picture is shown again with the message on it.
+            show_title(true);
+            counted_frames = 0;
+            count_since = plat_millis();
             if (present_frames) present_repeat_last();
             else plat_sleep(16);
             continue;
@@ -188,22 +219,19 @@ void main_loop(const run_options& options) {
             if (settings.run_ahead > 0 && !frame.failed && !gdb_link_attached())
                 frame = run_ahead(settings.run_ahead);
         }
-        frames += 1;
         last_frame = frame;
         frames_run += 1;
-        if (frame.failed) frontend_report_fatal();
+        if (frame.failed) {
+            // The machine's technical line, kept under a sentence naming the file.
+            const std::string text = cartridge_stopped_text(image_path.c_str(), fatal_error_text());
+            fatal_error_clear();
+            fatal_error("%s", text.c_str());
+            frontend_report_fatal();
+        }
         if (present_frames && frame.picture != nullptr) frame_end_present(frame);
         saves_frame();
-        uint32_t now = plat_millis();
-        if (now - last_time > 1000) {
-            fps = frames * 1000u / (now - last_time);
-            last_time = plat_millis();
-            frames = 0;
-        }
-        if (full_screen == 0 && main_window != nullptr) {
-            std::snprintf(title, sizeof title, "Velmora .13b - %u FPS", fps);
-            plat_window_set_title(main_window, title);
-        }
+        count_frame();
+        show_title(false);
         plat_sleep(0);
     }
 }
@@ -212,6 +240,19 @@ void main_loop(const run_options& options) {
 bool load_cartridge(const char* path) {
     // No image named: the demo cartridge built into the program.
     const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
+    if (failure != nullptr && std::strcmp(failure, kNoImageInArchive) == 0) {
+        // "it holds no data", "it holds no .bin ... file"
+        const std::string reason = cartridge_load_reason();
+        const std::string what = reason.rfind("it ", 0) == 0 ? "an archive that " + reason.substr(3) : reason;
+        fatal_error("%s", cartridge_refusal_text(path, what).c_str());
+        return false;
+    }
+    std::string why;
+    if (failure == nullptr && !cartridge_plausible(cartridge_image, cartridge_size, &why)) {
+        cartridge_unload();
+        fatal_error("%s", cartridge_refusal_text(path, why).c_str());
+        return false;
+    }
     if (failure != nullptr) {
         const char* reason = cartridge_load_reason();
         if (path[0] != '\0' && reason[0] != '\0') fatal_error("%s\n%s: %s", failure, path, reason);
@@ -225,6 +266,10 @@ bool load_cartridge(const char* path) {
         machine_set_model(model);
         machine_reset();
     }
+    game_name = cartridge_header_name(cartridge_image, cartridge_size);
+    // Without a sound device the frames are paced at the console's own rate.
+    plat_display_set_frame_rate(static_cast<double>(machine.timing.master_clock) /
+                                (machine.timing.master_per_line * (machine.model.pal ? 313 : 262)));
     return true;
 }
 }  // namespace
@@ -256,6 +301,9 @@ std::string join_arguments(int count, char* const* args) {
 int velmora_main(const char* path, const run_options& options) {
     frames_run = 0;
     last_frame = machine_frame{};
+    image_path = path;
+    game_name.clear();
+    main_window_fitted = false;
     fatal_error_clear();
     fatal_shown = false;
     present_frames = options.present;
@@ -265,6 +313,7 @@ int velmora_main(const char* path, const run_options& options) {
     was_paused = was_fast = false;
     was_rewinding = rewind_silent = false;
     if (options.gdb_port > 0 && !gdb_link_open(options.gdb_port, present_frames ? "velmora" : "velmora-run")) return 1;
+    const uint32_t started = plat_millis();
     if (plat_init() != 0) {
         gdb_link_close();
         std::fprintf(stderr, "velmora: no display to open a window on (is DISPLAY set?)\n");
@@ -273,12 +322,8 @@ int velmora_main(const char* path, const run_options& options) {
     // A fatal error skips the remaining start-up steps: no module whose
     // initialisation failed is used, and no frame runs.
     bool ok = machine_init_modules();
-    uint32_t splash_since = 0;
     if (ok) {
-        if (settings.splash) {
-            splash_create();
-            splash_since = plat_millis();
-        }
+        if (settings.splash) splash_create();
         if (main_window_create() == 0) {
             std::fprintf(stderr, "velmora: cannot create a window (%s backend)\n", plat_backend_name());
             splash_destroy();
@@ -306,7 +351,7 @@ int velmora_main(const char* path, const run_options& options) {
         // for what is left of its second.
         if (present_frames) present_init();   // a failure is reported by the presentation itself
         if (splash_window != nullptr) {
-            const uint32_t shown = plat_millis() - splash_since;
+            const uint32_t shown = plat_millis() - started;
             if (shown < kSplashMillis) plat_sleep(kSplashMillis - shown);
         }
         splash_destroy();
@@ -326,5 +371,6 @@ int velmora_main(const char* path, const run_options& options) {
     }
     plat_shutdown();
     gdb_link_close();
+    osd_clear_queue();
     return fatal_error_raised() ? 1 : 0;
 }

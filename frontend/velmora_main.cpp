@@ -4,6 +4,7 @@
 #include "frontend/frontend.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "present/osd.h"
 #include "present/sound_out.h"
 #include <cstdio>
 
@@ -25,11 +26,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> warnings;
     const std::string path = cl.config.empty() ? settings_default_path() : cl.config;
     if (!path.empty()) settings_load(path.c_str(), cl.config.empty(), &settings, &warnings);
-    for (const std::string& w : warnings) std::fprintf(stderr, "velmora: %s\n", w.c_str());
+    // Also on the picture, in order: started from a menu, no terminal shows them.
+    for (const std::string& w : warnings) {
+        std::fprintf(stderr, "velmora: %s\n", w.c_str());
+        osd_queue(w.c_str());
+    }
     apply_command_line(cl, &settings);
     sound_settings = {settings.psg_output, settings.audio_rate, settings.audio_latency_ms};
-    if (!sound_settings_from_environment())
-        std::fprintf(stderr, "velmora: an invalid VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE or VELMORA_AUDIO_LATENCY was ignored\n");
+    if (!sound_settings_from_environment()) {
+        const char* text = "an invalid VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE or VELMORA_AUDIO_LATENCY was ignored";
+        std::fprintf(stderr, "velmora: %s\n", text);
+        osd_queue(text);
+    }
     run_options options;
     options.gdb_port = cl.gdb_port;
     return velmora_main(cl.image.c_str(), options);

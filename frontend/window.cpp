@@ -21,6 +21,7 @@ bool fast_forward = false;
 bool quit_key = false;
 bool reset_request = false;
 bool screenshot_request = false;
+bool main_window_fitted = false;
 
 namespace {
 // Enter went down with Alt held: its release switches the form, whether or
@@ -48,26 +49,37 @@ void switch_full_screen(plat_window* window) {
     convert_palette(1);   // the new display may have another pixel format
 }
 
+// 0 and 1 both show every frame: the steps go 0, 2, 3, ... so that every
+// press changes what is seen.
+constexpr int kMostFrameSkip = 60;
+
 void show_frame_skip() {
-    char text[40];
-    std::snprintf(text, sizeof text, "Frame skip %d", frame_skip);
+    char text[64];
+    if (frame_skip <= 1) std::snprintf(text, sizeof text, "Frame skip off: every frame shown");
+    else std::snprintf(text, sizeof text, "Frame skip %d: 1 frame in %d shown", frame_skip, frame_skip);
     osd_show(text);
+}
+
+void set_renderer(int whole_frame) {
+    whole_frame_render = whole_frame;
+    osd_show(whole_frame ? "Whole-frame renderer: mid-frame effects are not drawn"
+                         : "Line renderer: mid-frame effects are drawn");
 }
 
 // The player's keys, once per press (auto-repeat does nothing).
 bool player_key_down(int key) {
     switch (key) {
     case PK_ESCAPE: quit_key = true; return true;
-    case PK_F1: whole_frame_render = 1; return true;
-    case PK_F2: whole_frame_render = 0; return true;
+    case PK_F1: set_renderer(1); return true;
+    case PK_F2: set_renderer(0); return true;
     case PK_PLUS:
     case PK_KP_PLUS:
-        frame_skip += 1;
+        frame_skip = frame_skip <= 1 ? 2 : frame_skip < kMostFrameSkip ? frame_skip + 1 : frame_skip;
         show_frame_skip();
         return true;
     case PK_MINUS:
     case PK_KP_MINUS:
-        if (frame_skip > 0) frame_skip -= 1;
+        frame_skip = frame_skip <= 2 ? 0 : frame_skip - 1;
         show_frame_skip();
         return true;
     case PK_P: paused = !paused; return true;
@@ -76,6 +88,29 @@ bool player_key_down(int key) {
     case PK_TAB: fast_forward = true; return true;
     default: return false;
     }
+}
+
+// The settings' scale, reduced to the largest whose window the desktop has
+// room for (with the same room left for panels and the frame as the
+// automatic choice); a reduction is told once for each result, when asked
+// (the first window is made before the cartridge sets the picture's shape).
+int fitting_scale(int screen_w, int screen_h, bool tell) {
+    static int told = -1;
+    const int wanted = settings.scale;
+    if (wanted <= 0) return wanted;
+    int area_w = 0, area_h = 0;
+    present_area_size(present_current_shape(), &area_w, &area_h);
+    int scale = wanted;
+    while (scale > 1 && (area_w * scale > screen_w * 9 / 10 || area_h * scale > screen_h * 85 / 100)) --scale;
+    if (tell && scale != wanted && scale != told) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Scale %d does not fit the %dx%d desktop; using %d", wanted, screen_w,
+                      screen_h, scale);
+        std::fprintf(stderr, "velmora: %s\n", text);
+        osd_queue(text);
+        told = scale;
+    }
+    return scale;
 }
 
 void gamepad_message(bool added, int slot) {
@@ -93,7 +128,8 @@ int main_window_create() {
         width = screen_w;
         height = screen_h;
     } else {
-        present_window_size(present_current_shape(), settings.scale, screen_w, screen_h, &width, &height);
+        present_window_size(present_current_shape(), fitting_scale(screen_w, screen_h, main_window_fitted), screen_w,
+                            screen_h, &width, &height);
     }
     main_window = plat_window_create("Velmora", width, height, full_screen != 0, main_window_proc);
     if (main_window == nullptr) return 0;
@@ -102,10 +138,12 @@ int main_window_create() {
 }
 
 void main_window_fit() {
+    main_window_fitted = true;
     if (main_window == nullptr || full_screen) return;
     int width = 0, height = 0, screen_w = 0, screen_h = 0;
     plat_screen_size(&screen_w, &screen_h);
-    present_window_size(present_current_shape(), settings.scale, screen_w, screen_h, &width, &height);
+    present_window_size(present_current_shape(), fitting_scale(screen_w, screen_h, true), screen_w, screen_h, &width,
+                        &height);
     plat_window_set_size(main_window, width, height);
 }
 

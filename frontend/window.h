@@ -8,6 +8,9 @@ struct plat_window;
 // settings' scale, or the full screen) and stores it in main_window. Returns
 // 1 on success, 0 when no window could be created.
 int main_window_create();
+// Set once main_window_fit has run (the cartridge's shape is known): from then
+// on a scale reduced to fit the desktop is told.
+extern bool main_window_fitted;
 // Gives the window the size its scale asks for now (the picture's shape
 // changes with the console's region).
 void main_window_fit();

@@ -3,7 +3,7 @@
 // that is locked, written and blitted once per presented frame. Every call
 // answers with a result code: 0 for success, else one of the codes below,
 // which the presentation's error report turns into text. Three backends: SDL
-// (a streaming texture in the window, paced to 60 frames per second), Win32
+// (a streaming texture in the window, paced to the console's frame rate), Win32
 // (DirectDraw with a GDI fallback, paced the same) and headless (in-memory
 // surfaces, never waits).
 #pragma once
@@ -47,13 +47,17 @@ uint32_t plat_display_unlock_back(plat_display* d);
 // Copies the back surface's rectangle (0, 0, src_w, src_h) to the primary at
 // (dst_x, dst_y) of the window's inside, stretched to dst_w x dst_h, with the
 // rest of the window black, and shows it. A blit waits for the next frame's
-// time (the audio clock or 1/60 s) unless pacing is off.
+// time (the audio clock or the frame rate's tick) unless pacing is off.
 uint32_t plat_display_blit(plat_display* d, int src_w, int src_h, int dst_x, int dst_y, int dst_w, int dst_h);
 // How a stretched picture is filtered: sharp (nearest pixel, the default) or
 // smooth (linear).
 void plat_display_set_smoothing(plat_display* d, bool smooth);
 // Presents in step with the display's refresh (on by default).
 void plat_display_set_vsync(plat_display* d, bool on);
+// The tick a blit waits for while no sound paces the frames: the console's
+// frame rate (59.92 Hz or 49.70 Hz); 60 until set. Rates outside 1-1000 are
+// ignored.
+void plat_display_set_frame_rate(double hz);
 // Off: blits neither wait for the frame's time nor for the refresh (running
 // as fast as possible); on again: both as before. On at start.
 void plat_display_set_paced(bool paced);

@@ -98,3 +98,5 @@ void plat_sleep(uint32_t ms);
 // Headless backend only: tools and tests drive it through these.
 void plat_headless_set_key(int key, bool down);
 void plat_headless_advance_clock(uint32_t ms);
+// The desktop's size plat_screen_size answers (640 x 480 at start).
+void plat_headless_set_screen_size(int width, int height);

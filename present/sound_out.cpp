@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/wav_file.h"
 #include "present/mix_levels.h"
+#include "present/osd.h"
 #include "present/resample.h"
 #include "present/tone.h"
 #include "sound/psg.h"
@@ -156,8 +157,10 @@ void sound_out_start(plat_window* window) {
     // Keyboard focus stays with the main window: the audio layer never takes it.
     const int rate = stream_open(window, sound_settings.rate, sound_settings.latency_ms);
     out_rate = rate != 0 ? rate : sound_settings.rate;
-    if (rate == 0 && window != nullptr)
+    if (rate == 0 && window != nullptr) {
         std::fprintf(stderr, "velmora: no sound device could be opened; the game runs silent\n");
+        osd_queue("No sound device: the game runs silent");
+    }
     fm_hp[0] = fm_hp[1] = psg_hp = high_pass{};
     splice_next = true;   // the chips' resting level (the FM DAC's is not 0) starts without a thump
     psg_in_stream = sound_settings.psg_output == PSG_TO_STREAM;

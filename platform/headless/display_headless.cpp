@@ -123,6 +123,7 @@ void plat_display_restore_mode(plat_display*) {}
 void plat_display_set_smoothing(plat_display*, bool) {}
 void plat_display_set_vsync(plat_display*, bool) {}
 void plat_display_set_paced(bool) {}
+void plat_display_set_frame_rate(double) {}   // never waits
 
 void plat_display_release(plat_display* d) { delete d; }
 

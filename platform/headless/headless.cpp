@@ -72,7 +72,19 @@ void plat_headless_set_gamepad(int slot, bool present, uint32_t buttons) {
     gamepads[slot] = headless_gamepad{present, present ? buttons : 0};
 }
 
-void plat_screen_size(int* width, int* height) { *width = 640; *height = 480; }
+namespace {
+int screen_width = 640, screen_height = 480;
+}
+
+void plat_screen_size(int* width, int* height) {
+    *width = screen_width;
+    *height = screen_height;
+}
+
+void plat_headless_set_screen_size(int width, int height) {
+    screen_width = width;
+    screen_height = height;
+}
 
 uint32_t plat_millis() { return virtual_ms; }
 void plat_sleep(uint32_t ms) { virtual_ms += ms; }

@@ -2,7 +2,7 @@
 // memory buffer uploaded into a streaming texture of the same pixel depth
 // at every blit, stretched into the rectangle the presentation gives, sharp
 // or smoothed. Each shown picture waits for its time on the audio clock (or
-// the next 1/60 s tick without sound), so the game runs at its own speed;
+// the next tick of the console's frame rate without sound), so the game runs at its own speed;
 // frames that are not shown (frame skip) do not wait, and nothing waits
 // while pacing is off (fast-forward).
 #include "platform/audio.h"
@@ -28,7 +28,8 @@ struct plat_display {
 
 namespace {
 uint32_t frames_shown = 0;
-uint64_t next_tick = 0;   // performance-counter time of the next 1/60 s tick
+uint64_t next_tick = 0;   // performance-counter time of the next frame's tick
+double frame_hz = 60.0;
 bool paced = true;
 plat_display* current = nullptr;   // for the pacing switch, which has no display argument
 
@@ -63,7 +64,7 @@ void wait_for_tick() {
         return;
     }
     uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t period = freq / 60;
+    uint64_t period = static_cast<uint64_t>(static_cast<double>(freq) / frame_hz);
     uint64_t now = SDL_GetPerformanceCounter();
     if (next_tick == 0 || now > next_tick + period) next_tick = now;   // late by a frame: start afresh
     while (now < next_tick) {
@@ -183,6 +184,12 @@ void plat_display_set_vsync(plat_display* d, bool on) {
     if (d == nullptr) return;
     d->vsync = on;
     apply_vsync(d);
+}
+
+void plat_display_set_frame_rate(double hz) {
+    if (hz < 1 || hz > 1000) return;
+    frame_hz = hz;
+    next_tick = 0;
 }
 
 void plat_display_set_paced(bool on) {

@@ -259,6 +259,7 @@ bool plat_key_down(int key) {
 
 void plat_headless_set_key(int, bool) {}
 void plat_headless_advance_clock(uint32_t) {}
+void plat_headless_set_screen_size(int, int) {}
 
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -272,8 +273,12 @@ plat_window* plat_window_create(const char* caption, int width, int height, bool
                                 plat_window_proc proc) {
     if (!sdl_started) return nullptr;
     Uint32 flags = full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-    SDL_Window* sw = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                      width, height, flags);
+    // Made for OpenGL from the start: SDL's OpenGL renderer would otherwise
+    // destroy the window and make it again, a good part of a second.
+    SDL_Window* sw = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                      flags | SDL_WINDOW_OPENGL);
+    if (sw == nullptr)   // no OpenGL: the renderer falls back to another driver
+        sw = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (sw == nullptr) return nullptr;
     auto* w = new plat_window;
     w->title = caption;

@@ -5,8 +5,9 @@
 // primary fails) the display runs on GDI instead: the back surface is a
 // 32-bit memory picture stretched into the window. Each shown picture waits
 // for its time as on the other backends: on the audio stream's play cursor
-// while sound plays, else on a 60 Hz timer; then, with vsync on DirectDraw,
-// for the display's next vertical blank, so that the blit does not tear.
+// while sound plays, else on a timer at the console's frame rate; then, with
+// vsync on DirectDraw, for the display's next vertical blank, so that the
+// blit does not tear.
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/win32/win32.h"
@@ -53,6 +54,7 @@ void fall_back_to_gdi(plat_display* d) {
 
 bool paced = true;
 bool smoothing = false;
+double frame_hz = 60.0;   // the console's frame rate: the tick without sound
 
 void wait_for_tick() {
     if (!paced) return;
@@ -63,7 +65,7 @@ void wait_for_tick() {
     LARGE_INTEGER freq, now;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&now);
-    const LONGLONG period = freq.QuadPart / 60;
+    const LONGLONG period = static_cast<LONGLONG>(static_cast<double>(freq.QuadPart) / frame_hz);
     if (next_tick == 0 || now.QuadPart > next_tick + period) next_tick = now.QuadPart;   // late: start afresh
     while (now.QuadPart < next_tick) {
         LONGLONG left_ms = (next_tick - now.QuadPart) * 1000 / freq.QuadPart;
@@ -299,6 +301,12 @@ void plat_display_set_smoothing(plat_display*, bool smooth) { smoothing = smooth
 void plat_display_set_vsync(plat_display* d, bool on) {
     if (d != nullptr) d->vsync = on;
 }
+void plat_display_set_frame_rate(double hz) {
+    if (hz < 1 || hz > 1000) return;
+    frame_hz = hz;
+    next_tick = 0;
+}
+
 void plat_display_set_paced(bool on) {
     paced = on;
     next_tick = 0;

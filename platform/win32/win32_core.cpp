@@ -246,6 +246,7 @@ bool plat_key_down(int key) {
 
 void plat_headless_set_key(int, bool) {}
 void plat_headless_advance_clock(uint32_t) {}
+void plat_headless_set_screen_size(int, int) {}
 
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -1,7 +1,10 @@
 // Whole runs on the headless backend for what a player meets: the region
 // from the header (version register and frame rate), the second pad and the
 // six-button pad driven by a key script, taps shorter than a frame, pause,
-// reset, screenshots, and the start-up's messages.
+// reset, screenshots, and the start-up's messages; what the window tells a
+// player: the title (the game's name after the frame rate, "Paused" while
+// paused), the messages of F1 / F2, the frame skip's steps, the screenshot's
+// path, a scale too large for the desktop, and start-up warnings in order.
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/region.h"
@@ -11,6 +14,8 @@
 #include "io/io.h"
 #include "platform/platform.h"
 #include "platform/png_io.h"
+#include "present/osd.h"
+#include "video/vdp.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +34,8 @@ fs::path out_dir(const char* name) {
     return dir;
 }
 
-// A cartridge that loops for ever: the vectors, the header's country field,
-// and "bra.s *" at 0x200. Its 68000 program counts nothing; the machine's
+// A cartridge that loops for ever: the vectors, the header's overseas name
+// (padded with spaces, as headers are) and country field, and "bra.s *" at 0x200. Its 68000 program counts nothing; the machine's
 // timing is what is looked at.
 std::string idle_cart(const fs::path& dir, const char* country) {
     std::vector<uint8_t> image(0x400, 0);
@@ -40,6 +45,8 @@ std::string idle_cart(const fs::path& dir, const char* country) {
     put32(0, 0x00FFFE00);
     put32(4, 0x00000200);
     std::memcpy(&image[0x100], "SEGA MEGA DRIVE ", 16);
+    std::memset(&image[0x120], ' ', 0x60);
+    std::memcpy(&image[0x150], "  IDLE   TEST CART", 18);
     std::memset(&image[0x1F0], ' ', 16);
     std::memcpy(&image[0x1F0], country, std::strlen(country));
     image[0x200] = 0x60;
@@ -67,15 +74,20 @@ protected:
         pad_state[0] = pad_record{};
         pad_state[1] = pad_record{};
         frame_skip = 0;
+        whole_frame_render = 0;
+        plat_headless_set_screen_size(640, 480);
+        osd_hide();
     }
     // Runs path for `passes` passes of the loop with the script's keys.
-    int run(const std::string& path, int64_t passes, const char* script = "") {
+    int run(const std::string& path, int64_t passes, const char* script = "",
+            void (*hook)(uint64_t pass) = nullptr) {
         script_ = key_script{};
         std::string error;
         EXPECT_TRUE(key_script_parse(script, &script_, &error)) << error;
         run_options options;
         options.frame_limit = passes;
         options.keys = &script_;
+        options.pass_hook = hook;
         return velmora_main(path.c_str(), options);
     }
     key_script script_;
@@ -164,9 +176,9 @@ TEST_F(PlayerRun, TapsShorterThanAFrameCount) {
     const std::string cart = idle_cart(dir, "U");
     ASSERT_EQ(run(cart, 100, "3 escape down\n3 escape up\n"), 0);
     EXPECT_EQ(velmora_frames_run(), 3u);   // left before the frame of pass 3
-    // Plus held for ten frames is one step of frame skip; two taps are two.
+    // Plus held for ten frames is one step of frame skip (0 to 2); two taps are two.
     ASSERT_EQ(run(cart, 20, "0 plus down\n10 plus up\n12 kp_plus down\n12 kp_plus up\n"), 0);
-    EXPECT_EQ(frame_skip, 2);
+    EXPECT_EQ(frame_skip, 3);
     ASSERT_EQ(run(cart, 20, "0 plus down\n0 plus up\n1 minus down\n1 minus up\n2 minus down\n2 minus up\n"), 0);
     EXPECT_EQ(frame_skip, 0);
 }
@@ -245,6 +257,110 @@ TEST_F(PlayerRun, AFailedLoadNamesThePathAndTheReasonOnASecondLine) {
         EXPECT_NE(err.find(std::string("Velmora: ") + expected + "\n"), std::string::npos) << err;
         EXPECT_EQ(velmora_frames_run(), 0u);
     }
+}
+
+// What the window showed at the start of one pass.
+struct seen {
+    std::string title, message;
+};
+std::vector<seen> passes_seen;
+
+void look(uint64_t) {
+    seen s;
+    if (main_window != nullptr) s.title = plat_window_title(main_window);
+    if (const char* m = osd_current(plat_millis())) s.message = m;
+    passes_seen.push_back(s);
+}
+
+struct message_case {
+    const char* name;
+    const char* script;
+    int screen_w, screen_h, scale;
+    const char* country;
+    size_t pass;              // the pass to look at (the loop takes one message a pass)
+    const char* title_end;    // the title ends with this ("" : not looked at)
+    const char* message;      // the message starts with this ("" : none shown)
+};
+
+const message_case kCases[] = {
+    {"title names the game", "", 640, 480, 0, "U", 5, " FPS - IDLE TEST CART", ""},
+    {"paused", "3 p down\n3 p up\n", 640, 480, 0, "U", 6, "Velmora .13b - Paused - IDLE TEST CART", "Paused"},
+    {"running again", "3 p down\n3 p up\n6 p down\n6 p up\n", 640, 480, 0, "U", 9, " FPS - IDLE TEST CART", ""},
+    {"F1", "3 f1 down\n3 f1 up\n", 640, 480, 0, "U", 4, "", "Whole-frame renderer: mid-frame effects are not drawn"},
+    {"F2", "3 f1 down\n3 f1 up\n4 f2 down\n4 f2 up\n", 640, 480, 0, "U", 8, "",
+     "Line renderer: mid-frame effects are drawn"},
+    {"first plus", "3 plus down\n3 plus up\n", 640, 480, 0, "U", 4, "", "Frame skip 2: 1 frame in 2 shown"},
+    {"second plus", "3 plus down\n3 plus up\n4 plus down\n4 plus up\n", 640, 480, 0, "U", 8, "",
+     "Frame skip 3: 1 frame in 3 shown"},
+    {"minus from 2", "3 plus down\n3 plus up\n4 minus down\n4 minus up\n", 640, 480, 0, "U", 8, "",
+     "Frame skip off: every frame shown"},
+    {"scale too large", "", 1920, 1080, 5, "U", 2, "", "Scale 5 does not fit the 1920x1080 desktop; using 4"},
+    {"scale too large at 50 Hz", "", 1920, 1080, 8, "E", 2, "", "Scale 8 does not fit the 1920x1080 desktop; using 3"},
+    {"scale that fits", "", 1920, 1080, 4, "U", 2, "", ""},
+};
+
+TEST_F(PlayerRun, WhatTheWindowSays) {
+    for (const message_case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string cart = idle_cart(out_dir("messages"), c.country);
+        plat_headless_set_screen_size(c.screen_w, c.screen_h);
+        settings.scale = c.scale;
+        testing::internal::CaptureStderr();
+        passes_seen.clear();
+        const int status = run(cart, static_cast<int64_t>(c.pass) + 1, c.script, look);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, 0) << err;
+        ASSERT_GT(passes_seen.size(), c.pass);
+        const seen& s = passes_seen[c.pass];
+        if (c.title_end[0] != '\0') {
+            ASSERT_GE(s.title.size(), std::strlen(c.title_end)) << s.title;
+            EXPECT_EQ(s.title.substr(s.title.size() - std::strlen(c.title_end)), c.title_end) << s.title;
+        }
+        if (c.message[0] == '\0') EXPECT_EQ(s.message, "");
+        else EXPECT_EQ(s.message.rfind(c.message, 0), 0u) << s.message;
+        TearDown();
+    }
+}
+
+TEST_F(PlayerRun, TheScreenshotMessageNamesItsFile) {
+    const fs::path dir = out_dir("shots");
+    const std::string folder = (dir / "Pictures").string();
+    const char* saved = std::getenv("XDG_PICTURES_DIR");
+    const std::string keep = saved ? saved : "";
+    setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    testing::internal::CaptureStderr();
+    passes_seen.clear();
+    const int status = run(idle_cart(dir, "U"), 6, "3 f9 down\n3 f9 up\n", look);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (saved) setenv("XDG_PICTURES_DIR", keep.c_str(), 1);
+    else unsetenv("XDG_PICTURES_DIR");
+    ASSERT_EQ(status, 0) << err;
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(folder)) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << err;
+    EXPECT_EQ(passes_seen[5].message, "Screenshot saved: " + shots[0].string());
+}
+
+// Start-up warnings wait their turn: each shows for its time, in the order
+// given, and a message of the player's own comes first without losing them.
+TEST_F(PlayerRun, QueuedWarningsShowOneAfterAnother) {
+    osd_clear_queue();
+    osd_queue("first warning");
+    osd_queue("second warning");
+    const uint32_t t = plat_millis();
+    EXPECT_STREQ(osd_current(t), "first warning");
+    EXPECT_STREQ(osd_current(t + kOsdQueuedMillis - 1), "first warning");
+    EXPECT_STREQ(osd_current(t + kOsdQueuedMillis), "second warning");
+    osd_show("Paused");
+    EXPECT_STREQ(osd_current(plat_millis()), "Paused");
+    osd_hide();
+    EXPECT_EQ(osd_current(plat_millis() + 2 * kOsdQueuedMillis), nullptr);
+    for (int i = 0; i < kOsdQueueLength + 3; ++i) osd_queue(("warning " + std::to_string(i)).c_str());
+    const uint32_t u = plat_millis();
+    for (int i = 0; i < kOsdQueueLength; ++i)
+        EXPECT_EQ(osd_current(u + static_cast<uint32_t>(i) * kOsdQueuedMillis), "warning " + std::to_string(i));
+    EXPECT_EQ(osd_current(u + kOsdQueueLength * kOsdQueuedMillis), nullptr);   // the newest were dropped
 }
 
 }  // namespace

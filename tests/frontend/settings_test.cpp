@@ -155,14 +155,17 @@ TEST_F(SettingsTest, EachBadLineWarnsWithItsFileAndLineAndKeepsTheDefault) {
 TEST_F(SettingsTest, EveryBadLineIsReportedNotOnlyTheFirst) {
     velmora_settings s = settings_defaults();
     std::vector<std::string> warnings;
-    settings_read(write("[window]\nscale = x\nbroken\nsmoothing = yes\n[nowhere]\nfoo = 1\nsplash = 7\n").c_str(), &s,
-                  &warnings);
-    ASSERT_EQ(warnings.size(), 5u);
+    // An unknown section is one warning, at its line, however many settings it holds.
+    settings_read(write("[window]\nscale = x\nbroken\nsmoothing = yes\n[nowhere]\nfoo = 1\nsplash = 7\n"
+                        "[window]\nfullscreen = maybe\n")
+                      .c_str(),
+                  &s, &warnings);
+    ASSERT_EQ(warnings.size(), 4u);
     EXPECT_NE(warnings[0].find(":2: bad value"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find(":3: cannot be understood"), std::string::npos) << warnings[1];
-    EXPECT_NE(warnings[2].find(":5: unknown section [nowhere]"), std::string::npos) << warnings[2];
-    EXPECT_NE(warnings[3].find(":6: unknown section [nowhere]; \"foo\" ignored"), std::string::npos) << warnings[3];
-    EXPECT_NE(warnings[4].find(":7: unknown section [nowhere]; \"splash\" ignored"), std::string::npos) << warnings[4];
+    EXPECT_NE(warnings[2].find(":5: unknown section [nowhere]; its settings are ignored"), std::string::npos)
+        << warnings[2];
+    EXPECT_NE(warnings[3].find(":9: bad value \"maybe\""), std::string::npos) << warnings[3];
     EXPECT_TRUE(s.smoothing);   // the good line between them still counts
 }
 
@@ -260,6 +263,15 @@ TEST(CommandLine, OptionsAndTheImagePath) {
                   c.ok);
         if (c.ok) EXPECT_EQ(cl.image, c.image);
         else EXPECT_EQ(error, c.error);
+    }
+    // -v asks for the version as --version does; after "--" it is a file name.
+    for (const bool ended : {false, true}) {
+        command_line v;
+        std::string why;
+        const char* args[] = {"velmora", ended ? "--" : "-h", "-v"};
+        ASSERT_TRUE(parse_command_line(3, const_cast<char* const*>(args), &v, &why));
+        EXPECT_EQ(v.version, !ended);
+        EXPECT_EQ(v.image, ended ? "-v" : "");
     }
     command_line cl;
     std::string error;

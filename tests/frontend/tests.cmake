@@ -26,3 +26,11 @@ set_tests_properties(frontend.install PROPERTIES TIMEOUT 60)
 add_test(NAME frontend.run_ahead_rewind
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_ahead_rewind.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts/pad_lag.bin)
 set_tests_properties(frontend.run_ahead_rewind PROPERTIES TIMEOUT 300)
+# Files that are not cartridges refused by name; cartridges of every kind still run.
+add_test(NAME frontend.refusals
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/refusals.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts ${CMAKE_SOURCE_DIR})
+set_tests_properties(frontend.refusals PROPERTIES TIMEOUT 120)
+add_test(NAME frontend.xvfb_pacing_warnings
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/xvfb_pacing_warnings.sh $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}/carts/pad_echo.bin)
+set_tests_properties(frontend.xvfb_pacing_warnings PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                     RESOURCE_LOCK real_window)

@@ -87,10 +87,10 @@ TEST_F(WindowTest, PlayerKeysActOncePerPress) {
     send(PM_KEYDOWN, PK_PLUS);
     send(PM_KEYDOWN, PK_PLUS, kRepeat);
     send(PM_KEYDOWN, PK_PLUS, kRepeat);
-    EXPECT_EQ(frame_skip, 1);
+    EXPECT_EQ(frame_skip, 2);   // 1 would show every frame, as 0 does
     send(PM_KEYUP, PK_PLUS);
     send(PM_KEYDOWN, PK_KP_PLUS);
-    EXPECT_EQ(frame_skip, 2);
+    EXPECT_EQ(frame_skip, 3);
     for (int i = 0; i < 4; ++i) send(PM_KEYDOWN, i % 2 ? PK_KP_MINUS : PK_MINUS);
     EXPECT_EQ(frame_skip, 0);   // never below 0
 
@@ -203,21 +203,28 @@ TEST_F(WindowTest, AltEnterSwitchesWhenAltIsReleasedFirst) {
 }
 
 // The window is a whole multiple of the picture's area: 320 x 224, 320 x 240
-// at 4:3 or on a 50 Hz console; scale 0 picks what the 640 x 480 screen has room for.
+// at 4:3 or on a 50 Hz console; scale 0 picks what the screen has room for,
+// and a scale larger than that is reduced to the largest that fits (room
+// left for panels and the frame: 90 % of the width, 85 % of the height).
 TEST_F(WindowTest, TheWindowIsAWholeMultipleOfThePicture) {
     struct size_case {
         int scale;
         bool tv;
         bool pal;
+        int screen_w, screen_h;
         int w, h;
     };
     const size_case cases[] = {
-        {1, false, false, 320, 224}, {2, false, false, 640, 448}, {3, false, false, 960, 672},
-        {2, true, false, 640, 480},  {2, false, true, 640, 480},  {0, false, false, 320, 224},
+        {1, false, false, 1920, 1080, 320, 224},  {2, false, false, 1920, 1080, 640, 448},
+        {3, false, false, 1920, 1080, 960, 672},  {2, true, false, 1920, 1080, 640, 480},
+        {2, false, true, 1920, 1080, 640, 480},   {0, false, false, 640, 480, 320, 224},
+        {5, false, false, 1920, 1080, 1280, 896}, {8, false, true, 1920, 1080, 960, 720},
+        {2, false, false, 640, 480, 320, 224},    {8, false, false, 100, 100, 320, 224},   // never below 1
     };
     const console_model saved = machine.model;
     for (const size_case& c : cases) {
-        SCOPED_TRACE(c.scale * 100 + c.tv * 10 + c.pal);
+        SCOPED_TRACE(std::to_string(c.scale * 100 + c.tv * 10 + c.pal) + " on " + std::to_string(c.screen_w));
+        plat_headless_set_screen_size(c.screen_w, c.screen_h);
         settings.scale = c.scale;
         settings.tv_aspect = c.tv;
         machine.model = console_model{0, static_cast<uint8_t>(c.pal)};
@@ -228,6 +235,7 @@ TEST_F(WindowTest, TheWindowIsAWholeMultipleOfThePicture) {
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
     }
+    plat_headless_set_screen_size(640, 480);
     machine.model = saved;
 }
 

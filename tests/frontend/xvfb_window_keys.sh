@@ -47,7 +47,7 @@ expect_colour() {
 SDL_AUDIODRIVER=no_such_driver ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
 wait_window '"Velmora": .* 640x439' >/dev/null || fail "no 640 x 439 splash window"
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 640x448') || fail "no 640 x 448 main window: $(windows)"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA PAD ECHO": .* 640x448') || fail "no 640 x 448 main window: $(windows)"
 xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 0.3
 expect_colour "$win" "0,0,0" "nothing held"
@@ -66,7 +66,7 @@ xdotool keydown alt; sleep 0.1; xdotool key Return; sleep 0.1; xdotool keyup alt
 full=$(wait_window '"Velmora": .* 800x600') || fail "no full-screen window after Alt+Enter: $(windows)"
 xdotool windowfocus --sync "$full" 2>/dev/null; sleep 0.3
 xdotool keydown alt; sleep 0.1; xdotool key Return; sleep 0.1; xdotool keyup alt
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 640x448') || fail "not back to the 640 x 448 window: $(windows)"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA PAD ECHO": .* 640x448') || fail "not back to the 640 x 448 window: $(windows)"
 xdotool windowfocus --sync "$win" 2>/dev/null; sleep 0.3
 xdotool keydown Right; expect_colour "$win" "255,0,0" "Right held after the switches"
 xdotool keyup Right
@@ -76,7 +76,7 @@ xdotool keydown alt; sleep 0.1; xdotool keydown Return; sleep 0.1; xdotool keyup
 full=$(wait_window '"Velmora": .* 800x600') || fail "no full screen when Alt went up first: $(windows)"
 xdotool windowfocus --sync "$full" 2>/dev/null; sleep 0.3
 xdotool keydown alt; sleep 0.1; xdotool key Return; sleep 0.1; xdotool keyup alt
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 640x448') || fail "not back after the third switch: $(windows)"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA PAD ECHO": .* 640x448') || fail "not back after the third switch: $(windows)"
 
 kill -TERM $pid   # arrives as the window system's quit request: the close path
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done

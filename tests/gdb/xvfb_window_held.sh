@@ -75,9 +75,9 @@ for _ in $(seq 200); do grep -q '^running$' "$tmp/replies" 2>/dev/null && break;
 grep -q '^running$' "$tmp/replies" || fail "the client got no replies: $(cat "$tmp/replies" 2>/dev/null)"
 # The frames the machine now runs reach the window: its title shows a rate.
 for _ in $(seq 200); do
-  xwininfo -id "$win" 2>/dev/null | grep -Eq '"Velmora .* [1-9][0-9]* FPS"' && break; sleep 0.05
+  xwininfo -id "$win" 2>/dev/null | grep -Eq '"Velmora .* [1-9][0-9]* FPS( - [^"]*)?"' && break; sleep 0.05
 done
-xwininfo -id "$win" | grep -Eq '"Velmora .* [1-9][0-9]* FPS"' || fail "no frames ran after continue: $(xwininfo -id "$win" | head -2)"
+xwininfo -id "$win" | grep -Eq '"Velmora .* [1-9][0-9]* FPS( - [^"]*)?"' || fail "no frames ran after continue: $(xwininfo -id "$win" | head -2)"
 echo stop >"$tmp/replies.go"
 for _ in $(seq 200); do [ "$(wc -l <"$tmp/replies")" -ge 4 ] && break; sleep 0.05; done
 sed -n 1p "$tmp/replies" | grep -Eq '^[ST]05' || fail "'?' answered $(sed -n 1p "$tmp/replies")"

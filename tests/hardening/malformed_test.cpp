@@ -114,36 +114,66 @@ image code_at(uint32_t pc, std::vector<uint16_t> code, size_t size = 0x400, uint
     return im;
 }
 
+// Starts in the image and jumps (JMP abs.l) to target; every other vector
+// points there too. A reset vector outside the image is refused before it runs.
+image jump_to(uint32_t target, uint32_t sp = 0x00FFFE00) {
+    image im;
+    im.vectors(sp, 0x200, target);
+    im.w(0x4EF9).l(target);
+    return im;
+}
+
 struct malformed_case {
     const char* name;
     std::function<std::vector<uint8_t>()> build;
-    const char* fatal;   // the message the run must stop with, or null: all frames run
+    const char* fatal;   // what the run's box must say when it stops, or null: all frames run
     int frames = 8;
 };
 
 std::vector<uint8_t> bytes_of(image im) { return im.bytes; }
 
 const malformed_case kCases[] = {
-    {"Empty", [] { return std::vector<uint8_t>{}; }, nullptr},
-    // Reset vector 0 (past the image): the opcode there is the image's own 0x4E00.
-    {"OneByte", [] { return std::vector<uint8_t>{0x4E}; }, "Invalid instruction @ 00000000"},
+    // Refused before running: nothing there, or no start address in the image.
+    {"Empty", [] { return std::vector<uint8_t>{}; }, "not a Mega Drive cartridge image (the file is empty)"},
+    {"OneByte", [] { return std::vector<uint8_t>{0x00}; }, "not a Mega Drive cartridge image (only 1 byte,"},
+    {"OneLetter", [] { return std::vector<uint8_t>{0x4E}; }, "not a Mega Drive cartridge image (a text file)"},
+    {"ResetVectorInWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); },
+     "not a Mega Drive cartridge image (its start address FF0000 lies outside its 1024 bytes)"},
     // Odd size: the last instruction's second byte lies past the image.
     {"OddSized", [] { auto b = bytes_of(code_at(0x200, {0x4E71}, 0x202)); b.push_back(0x60); return b; }, nullptr},
-    {"FourMegabytesOfFF", [] { return std::vector<uint8_t>(0x400000, 0xFF); }, nullptr},
+    {"FourMegabytesOfFF", [] { return std::vector<uint8_t>(0x400000, 0xFF); },
+     "not a Mega Drive cartridge image (its start address FFFFFF is odd"},
     // Code in unmapped space (zeros, ORI.B) and in the I/O page (the version
     // register's 0xA0A0, line 1010 trapping back to itself) runs on.
-    {"VectorsIntoDefaultRegion", [] { return bytes_of(image().vectors(0x00FFFE00, 0x500000, 0x500000)); }, nullptr,
-     20},
-    {"VectorsIntoIo", [] { return bytes_of(image().vectors(0x00FFFE00, 0xA10000, 0xA10000)); }, nullptr, 20},
-    {"VectorsAtOddAddresses", [] { return bytes_of(code_at(0x201, {0x4E71, 0x4E71, 0x60FA})); }, nullptr},
-    {"VectorsAtLastBytesOfWorkRam", [] { return bytes_of(image().vectors(0x00000000, 0xFFFFFE, 0xFFFFFF)); }, nullptr},
+    {"VectorsIntoDefaultRegion", [] { return bytes_of(jump_to(0x500000)); }, nullptr, 20},
+    {"VectorsIntoIo", [] { return bytes_of(jump_to(0xA10000)); }, nullptr, 20},
+    // Started in the image, then off to an odd address (and every exception there).
+    {"VectorsAtOddAddresses",
+     [] {
+         image im = code_at(0x201, {0x4E71, 0x4E71, 0x60FA});
+         im.put_long(4, 0x300);
+         im.at = 0x300;
+         im.w(0x4EF9).l(0x201);
+         return bytes_of(im);
+     },
+     nullptr},
+    {"VectorsAtLastBytesOfWorkRam",
+     [] {
+         image im;
+         im.vectors(0x00000000, 0x200, 0xFFFFFF);
+         im.w(0x4EF9).l(0xFFFFFE);
+         return bytes_of(im);
+     },
+     nullptr},
     // TRAP #1 over and over with the stack starting at the last byte of work RAM.
     {"StackAtLastByteOfWorkRam", [] { return bytes_of(code_at(0x200, {0x4E41}, 0x400, 0x00FFFFFF)); }, nullptr},
     // Zeros (ORI.B) to the top of work RAM, then round to 0: the stack vector's
     // bytes trap (undefined, line 1111) into handlers that lead back to work RAM.
-    {"CodeInZeroedWorkRam", [] { return bytes_of(image().vectors(0x00FFFE00, 0xFF0000, 0xFF0000)); }, nullptr},
+    {"CodeInZeroedWorkRam", [] { return bytes_of(jump_to(0xFF0000)); }, nullptr},
     {"CodeRunsOffTheEnd", [] { return bytes_of(code_at(0x3F8, {0x4E71, 0x4E71, 0x4E71, 0x4E71})); }, nullptr},
-    {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); }, "Invalid instruction @ 00000202"},
+    // The box names the file; the sentence for players, then the technical line.
+    {"UndefinedOpcode", [] { return bytes_of(code_at(0x200, {0x4E71, 0x4E7A})); },
+     "UndefinedOpcode.bin: The cartridge stopped: invalid instruction at 00000202\n(Invalid instruction @ 00000202)"},
     {"SpriteSelfLink", [] { return bytes_of(sprite_loop(1, 1, 0)); }, nullptr},
     {"SpriteTwoEntryLoop", [] { return bytes_of(sprite_loop(1, 2, 1)); }, nullptr},
     {"SpriteLinkPastTable", [] { return bytes_of(sprite_loop(1, 0x7F, 0)); }, nullptr},
@@ -190,7 +220,8 @@ TEST_P(Malformed, RunEndsCleanly) {
         EXPECT_EQ(err.find("Velmora:"), std::string::npos) << err;
     } else {
         EXPECT_EQ(status, 1);
-        EXPECT_NE(err.find(std::string("Velmora: ") + c.fatal), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("Velmora: ") + path), std::string::npos) << err;
+        EXPECT_NE(err.find(c.fatal), std::string::npos) << err;
         EXPECT_LT(velmora_frames_run(), static_cast<uint64_t>(c.frames));
     }
 }

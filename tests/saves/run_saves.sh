@@ -61,6 +61,17 @@ head -c 1000 "$tmp/at90.state" > "$tmp/cut.state"
 [ $? -eq 1 ] && grep -q "damaged (cut short)" "$tmp/err" || fail "truncated state: $(cat "$tmp/err")"
 "$run" --frames 10 --save-state "$tmp/at90.state/x.state" "$carts/fm_tone.bin" >/dev/null 2>"$tmp/err"
 [ $? -eq 1 ] && grep -q "State not saved" "$tmp/err" || fail "unwritable state: $(cat "$tmp/err")"
+# A folder that is not there is not made: the run fails naming it. A system
+# folder that takes no files is named as such.
+while IFS='|' read -r target said; do
+  "$run" --frames 10 --save-state "$target" "$carts/fm_tone.bin" >/dev/null 2>"$tmp/err"
+  [ $? -eq 1 ] && grep -qxF "velmora: State not saved: $said" "$tmp/err" || fail "$target: $(cat "$tmp/err")"
+done <<EOF
+$tmp/missing/deeper/x.state|$tmp/missing/deeper: no such folder
+$tmp/at90.state/x.state|$tmp/at90.state: not a folder
+/proc/velmora-test.state|/proc: no new file can be made there
+EOF
+[ ! -e "$tmp/missing" ] || fail "the missing folder was made"
 
 # A read-only save folder: the old file stays as it was, the failure is said.
 # Root writes anywhere, so the run is made as nobody when the test runs as root.

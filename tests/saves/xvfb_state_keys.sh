@@ -32,7 +32,7 @@ bottom() { window_picture "$1" "$tmp/b.png"; convert "$tmp/b.png" -gravity south
 
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS"') || fail "no main window"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA SRAM BOOTS"') || fail "no main window"
 xdotool windowfocus --sync "$win" 2>/dev/null
 sleep 2.5   # the RAM's first message has gone
 bottom "$win" plain

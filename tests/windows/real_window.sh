@@ -2,7 +2,7 @@
 # velmora.exe under Wine in a real X display (Xvfb) on a test cartridge: the
 # splash (640 x 439) shows, then the main window (inside 640 x 448 on an
 # 800 x 600 screen: the picture at twice its size) titled
-# "Velmora .13b - N FPS" with the cartridge's picture in it; Alt+Enter makes
+# "Velmora .13b - N FPS - NAME" with the cartridge's picture in it; Alt+Enter makes
 # it full screen and back; Escape ends the program with status 0. With no
 # sound device in Wine, start-up goes silent instead of failing.
 # Wine leaves a captioned window's frame to the window manager: its X
@@ -38,7 +38,7 @@ pixel() { convert "$out/window.png" -format "%[pixel:p{$1,$2}]" info:; }
 "$wine_sh" "$prefix" "$exe" "$cart" > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
 wait_window ' 640x439' >/dev/null || fail "no 640 x 439 splash window: $(windows)"
-win=$(wait_window '"Velmora \.13b - [0-9]+ FPS": .* 640x448') || fail "no 640 x 448 main window titled Velmora .13b - N FPS: $(windows)"
+win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - [^"]*": .* 640x448') || fail "no 640 x 448 main window titled Velmora .13b - N FPS: $(windows)"
 windows > "$out/windows.txt"
 # The title is rewritten every pass: the figure changes once frames run.
 sleep 5
