@@ -4,7 +4,7 @@
 //               [--screenshot PNG] [--dump DIR] [--region auto|us|eu|jp] [--pad1 3|6]
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
 //               [--sram-dir DIR] [--run-ahead N] [--rewind yes|no] [--rewind-seconds S]
-//               [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [IMAGE]
+//               [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [--cheat CODE]... [IMAGE]
 // The settings are the built-in defaults (no settings file is read) except
 // the rewind history, off unless --rewind yes; the machine options are
 // velmora's.
@@ -23,7 +23,9 @@
 // capture_us=... packed_per_frame=... mb_per_minute=...".
 // --gdb: as velmora's; frames held by the debugger do not count towards
 // --frames.
+// --cheat: as velmora's (repeatable); the cartridge's cheats file is read too.
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
+#include "frontend/cheat_codes.h"
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/options.h"
@@ -51,7 +53,7 @@ void usage() {
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--run-ahead N]\n"
                  "                   [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures]\n"
-                 "                   [--gdb PORT] [IMAGE]\n");
+                 "                   [--gdb PORT] [--cheat CODE]... [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -207,6 +209,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--cheat") == 0) {
+            cheat_patch patch{};
+            std::string why = "a code is needed";
+            if (i + 1 >= argc || !cheat_parse(argv[i + 1], &patch, &why)) {
+                std::fprintf(stderr, "velmora-run: --cheat %s\n",
+                             i + 1 < argc ? cheat_refusal(argv[i + 1], why).c_str() : "needs a code");
+                return 2;
+            }
+            cheat_codes_given.push_back(argv[++i]);
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {
