@@ -24,3 +24,5 @@ bool platq_pop(plat_msg* out);
 void platq_clear();
 // Drop queued messages addressed to a window that is being destroyed.
 void platq_forget_window(const plat_window* window);
+// Keeps the path of a dropped file for plat_dropped_file (before PM_DROPFILE is pushed).
+void platq_set_dropped(const char* path);
