@@ -26,3 +26,7 @@ set_tests_properties(frontend.install PROPERTIES TIMEOUT 60)
 add_test(NAME frontend.run_ahead_rewind
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/run_ahead_rewind.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts/pad_lag.bin)
 set_tests_properties(frontend.run_ahead_rewind PROPERTIES TIMEOUT 300)
+# Cheats and the volume keys through velmora-run.
+add_test(NAME frontend.extras_runs
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frontend/extras_runs.sh $<TARGET_FILE:velmora-run> ${CMAKE_BINARY_DIR}/carts)
+set_tests_properties(frontend.extras_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
