@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 std::vector<std::string> cheat_codes_given;
@@ -123,7 +124,8 @@ std::string cheat_refusal(const std::string& code, const std::string& why) {
 
 std::string cheats_file_path(const char* image_path) {
     const std::string folder = data_folder("cheats");
-    return folder.empty() ? std::string() : folder + "/" + image_save_name(image_path) + ".cht";
+    if (folder.empty()) return "";
+    return (std::filesystem::path(folder) / (image_save_name(image_path) + ".cht")).string();
 }
 
 int cheats_start(const char* image_path, std::vector<std::string>* warnings) {

@@ -19,7 +19,8 @@ std::string cheat_refusal(const std::string& code, const std::string& why);
 // Codes given on the command line, applied to every cartridge loaded.
 extern std::vector<std::string> cheat_codes_given;
 
-// The cheats file of an image ("" for the built-in demo too: velmora-demo.cht).
+// The cheats file of an image (velmora-demo.cht for the built-in demo); ""
+// when the environment names no data folder.
 std::string cheats_file_path(const char* image_path);
 
 // After the image at path is inserted: the table filled from the command

@@ -112,7 +112,7 @@ TEST_F(ExtrasRun, LosingTheKeyboardPausesAndGettingItBackResumes) {
     };
     // Focus lost at pass 10 (handled there), back at pass 30.
     const focus_case cases[] = {
-        {true, false, 40u},    // 10 frames, 20 paused passes, then 10 more... (60 - 20)
+        {true, false, 40u},    // 60 passes, 20 of them paused
         {false, false, 60u},   // the setting off: the game goes on
         {true, true, 5u},      // paused by the player: the focus coming back does not resume it
     };
@@ -174,16 +174,18 @@ TEST_F(ExtrasRun, F4ListsTheRecentCartridgesAndEnterOpensTheChosenOne) {
     ASSERT_TRUE(recent_add(cart("smoke").c_str(), &why)) << why;
     ASSERT_TRUE(recent_add(cart("cheat_colour").c_str(), &why)) << why;
     // Running smoke puts it first; F4, Down (the second: cheat_colour), Enter.
+    // No frame runs while the list is open.
     std::string seen;
-    uint64_t frames_while_listed = 0;
+    uint32_t frame_at_12 = 0, frame_at_18 = 0;
     ASSERT_EQ(run(cart("smoke"), 50, "10 f4 down\n10 f4 up\n14 down down\n14 down up\n20 enter down\n20 enter up\n",
                   [&](uint64_t pass) {
-                      if (pass == 12) frames_while_listed = frame_timing.frame;
-                      if (pass == 18 && frame_timing.frame != frames_while_listed) frames_while_listed = 0;
+                      if (pass == 12) frame_at_12 = frame_timing.frame;
+                      if (pass == 18) frame_at_18 = frame_timing.frame;
                       if (pass == 40) seen = header_name();
                   }),
               0);
-    EXPECT_NE(frames_while_listed, 0u) << "the game ran while the list was open";
+    EXPECT_EQ(frame_at_12, 10u);
+    EXPECT_EQ(frame_at_18, 10u) << "the game ran while the list was open";
     EXPECT_EQ(seen, "VELMORA CHEAT TARGET");
     EXPECT_FALSE(paused);
 }
