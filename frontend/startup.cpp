@@ -1,12 +1,13 @@
 // Start-up in fixed module order, the main loop (one message, the player's
-// keys and one frame per pass), and shutdown.
+// keys and one frame per pass), a cartridge replacing the running one, and
+// shutdown.
 #include "frontend/frontend.h"
-#include "frontend/gdb_link.h"
 #include "frontend/cheat_codes.h"
+#include "frontend/gdb_link.h"
 #include "frontend/input.h"
+#include "frontend/keys.h"
 #include "frontend/player_extras.h"
 #include "frontend/recent.h"
-#include "frontend/keys.h"
 #include "frontend/region.h"
 #include "frontend/rewind.h"
 #include "frontend/run_ahead.h"
