@@ -1,6 +1,7 @@
 // velmora's command line (see options.h).
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "frontend/cheat_codes.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -34,13 +35,17 @@ const char* velmora_usage() {
            "  --pad2 3|6|none         pad 2: three or six buttons, or nothing plugged in\n"
            "  --gdb PORT              wait for GDB's remote protocol on 127.0.0.1:PORT before\n"
            "                          the first instruction (see the README)\n"
+           "  --cheat CODE            a Game Genie (ABCD-EFGH) or Action Replay (FFxxxx:yyyy)\n"
+           "                          code; repeat for more (see also the cheats file)\n"
            "\n"
            "Keys: arrows, Enter, A, S, D play pad 1 (Q, W, E, Right Shift: X, Y, Z, Mode);\n"
            "T, F, G, H, Space, J, K, L play pad 2. P pauses, F12 resets, Tab held runs fast,\n"
            "F9 saves a screenshot, 0-9 choose a save slot, F5 saves the state there and F7\n"
            "loads it, + and - change the frame skip, F1 draws whole frames at once (faster;\n"
            "mid-frame effects are not drawn) and F2 line by line again, Alt+Enter switches\n"
-           "full screen, Escape ends. Every pad key can be changed in the settings file.\n";
+           "full screen, Escape ends. [ and ] change the volume, \\ mutes, . runs one frame\n"
+           "while paused, F4 lists recent cartridges; a cartridge dropped on the window\n"
+           "opens. Every pad key can be changed in the settings file.\n";
 }
 
 bool parse_port(const char* text, int* out) {
@@ -82,6 +87,16 @@ bool parse_command_line(int argc, char* const* argv, command_line* out, std::str
                 ++i;
             } else if (std::strcmp(a, "--gdb") == 0) {
                 if (value == nullptr || !parse_port(value, &out->gdb_port)) return needs("a port from 1 to 65535");
+                ++i;
+            } else if (std::strcmp(a, "--cheat") == 0) {
+                if (value == nullptr || value[0] == '\0') return needs("a Game Genie or Action Replay code");
+                cheat_patch patch{};
+                std::string why;
+                if (!cheat_parse(value, &patch, &why)) {
+                    *error = "--cheat " + cheat_refusal(value, why);
+                    return false;
+                }
+                out->cheats.push_back(value);
                 ++i;
             } else if (std::strcmp(a, "--pad1") == 0 || std::strcmp(a, "--pad2") == 0) {
                 const int pad = a[5] - '1';

@@ -3,6 +3,7 @@
 // path with spaces still opens; "--" ends the options.
 #pragma once
 #include <string>
+#include <vector>
 
 struct velmora_settings;
 
@@ -15,6 +16,7 @@ struct command_line {
     int region = -1;
     int pad_types[2] = {-1, -1};
     int gdb_port = 0;           // --gdb PORT
+    std::vector<std::string> cheats;   // --cheat CODE, each checked as it is read
     std::string image;
 };
 

@@ -82,6 +82,12 @@ const std::vector<entry>& entries() {
         e = {"window", "splash", "yes", "show the splash picture for a second at start: yes or no", E_BOOL};
         e.flag = &velmora_settings::splash;
         add(e);
+        e = {"window", "scanlines", "no", "darken every last row of each picture line when the picture is a whole multiple of it (2x and up), as a television's scanlines: yes or no", E_BOOL};
+        e.flag = &velmora_settings::scanlines;
+        add(e);
+        e = {"window", "pause_on_focus_loss", "yes", "pause while another window has the keyboard: yes or no", E_BOOL};
+        e.flag = &velmora_settings::pause_on_focus_loss;
+        add(e);
         e = {"window", "run_ahead", "0", "frames the picture runs ahead of the game, hiding as many frames of its input lag; each costs a frame of emulation: 0-4", E_INT};
         e.number = &velmora_settings::run_ahead, e.lo = 0, e.hi = 4;
         add(e);
@@ -93,6 +99,9 @@ const std::vector<entry>& entries() {
         add(e);
         e = {"audio", "rate", "48000", "sample rate asked of the sound device, in Hz: 8000-192000", E_INT};
         e.number = &velmora_settings::audio_rate, e.lo = 8000, e.hi = 192000;
+        add(e);
+        e = {"audio", "volume", "100", "the sound's volume in percent ([ and ] change it by 10, \\ mutes): 0-100", E_INT};
+        e.number = &velmora_settings::volume, e.lo = 0, e.hi = 100;
         add(e);
         add({"audio", "psg_output", "stream", "where the square-wave chip plays: stream (mixed in), wave or midi", E_PSG});
         e = {"audio", "fm_ladder", "yes", "the first consoles' FM chip, whose DAC steps make quiet notes louder and grittier (no: the later one's): yes or no", E_BOOL};

@@ -33,9 +33,12 @@ struct velmora_settings {
     bool smoothing;           // filter the picture when it is scaled (else sharp)
     bool vsync;               // present in step with the display
     bool splash;              // show the splash window at start
+    bool scanlines;           // every picture line's last row darkened at whole multiples of 2 and up
+    bool pause_on_focus_loss; // pause while the window is not the one with the keyboard
     int frame_skip;           // 0 or 1: every frame shown; n: every n-th
     int audio_latency_ms;     // 10-50
     int audio_rate;           // 8000-192000
+    int volume;               // 0-100 percent of the mixed stream
     int psg_output;           // PSG_TO_* (present/sound_out.h)
     bool fm_ladder;           // the first model's YM2612 DAC steps (else the later integrated chip's)
     int run_ahead;            // 0-4: each shown frame is the machine that many frames further on

@@ -1,9 +1,13 @@
 // Start-up in fixed module order, the main loop (one message, the player's
-// keys and one frame per pass), and shutdown.
+// keys and one frame per pass), a cartridge replacing the running one, and
+// shutdown.
 #include "frontend/frontend.h"
+#include "frontend/cheat_codes.h"
 #include "frontend/gdb_link.h"
 #include "frontend/input.h"
 #include "frontend/keys.h"
+#include "frontend/player_extras.h"
+#include "frontend/recent.h"
 #include "frontend/region.h"
 #include "frontend/rewind.h"
 #include "frontend/run_ahead.h"
@@ -25,7 +29,9 @@
 #include "sound/ym2612.h"
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 plat_window* main_window = nullptr;
 plat_window* splash_window = nullptr;
@@ -46,6 +52,16 @@ constexpr uint32_t kSplashMillis = 1000;
 constexpr const char* kPausedText = "Paused";
 constexpr const char* kRewindText = "Rewinding";
 constexpr const char* kNoImageInArchive = "No cartridge image in the archive.";
+
+// Checks a file before it replaces the running cartridge: "" when it may,
+// else why not. The loader's own checks follow it.
+std::string cartridge_switch_refusal(const char* path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    if (ec) return ec.message();
+    if (status.type() == std::filesystem::file_type::directory) return "is a folder, not a file";
+    return "";
+}
 
 // Leaves the loop on quit; returns false then.
 bool handle_one_message() {
@@ -69,8 +85,15 @@ void take_screenshot() {
     }
 }
 
+void switch_cartridge(const std::string& next);
+
 // The requests the window procedure left for the loop.
 void take_requests() {
+    if (!cartridge_request.empty()) {
+        const std::string next = cartridge_request;
+        cartridge_request.clear();
+        switch_cartridge(next);
+    }
     if (reset_request) {
         reset_request = false;
         machine_soft_reset();
@@ -192,7 +215,9 @@ void main_loop(const run_options& options) {
             --passes;
             continue;
         }
-        if (follow_speed_keys()) {
+        const bool held = follow_speed_keys();
+        if (held && frame_advance_request) frame_advance_request = false;   // one frame, then paused again
+        else if (held) {
             // No frame runs; the last picture is shown again with the message on it.
             show_title(true);
             counted_frames = 0;
@@ -236,8 +261,9 @@ void main_loop(const run_options& options) {
     }
 }
 
-// The cartridge, then the console model its region (or the settings) asks for.
-bool load_cartridge(const char* path) {
+// The cartridge, then the console model its region (or the settings) asks
+// for. On failure *message says why.
+bool try_load_cartridge(const char* path, std::string* message) {
     // No image named: the demo cartridge built into the program.
     const char* failure = path[0] == '\0' ? cartridge_load_builtin() : cartridge_load(path);
     if (failure != nullptr && std::strcmp(failure, kNoImageInArchive) == 0) {
@@ -255,8 +281,8 @@ bool load_cartridge(const char* path) {
     }
     if (failure != nullptr) {
         const char* reason = cartridge_load_reason();
-        if (path[0] != '\0' && reason[0] != '\0') fatal_error("%s\n%s: %s", failure, path, reason);
-        else fatal_error("%s", failure);
+        *message = failure;
+        if (path[0] != '\0' && reason[0] != '\0') *message += std::string("\n") + path + ": " + reason;
         return false;
     }
     const int region = settings.region == REGION_AUTO ? region_from_header(cartridge_image, cartridge_size)
@@ -271,6 +297,61 @@ bool load_cartridge(const char* path) {
     plat_display_set_frame_rate(static_cast<double>(machine.timing.master_clock) /
                                 (machine.timing.master_per_line * (machine.model.pal ? 313 : 262)));
     return true;
+}
+
+bool load_cartridge(const char* path) {
+    std::string message;
+    if (try_load_cartridge(path, &message)) return true;
+    fatal_error("%s", message.c_str());
+    return false;
+}
+
+// What follows every load: the cheats, the recent list (velmora only), and
+// the battery RAM.
+std::string current_path;
+
+void cartridge_started(const char* path) {
+    current_path = path;
+    std::vector<std::string> warnings;
+    const int cheats = cheats_start(path, &warnings);
+    for (const std::string& w : warnings) {
+        std::fprintf(stderr, "velmora: %s\n", w.c_str());
+        osd_show(w.c_str());
+    }
+    if (cheats > 0 && warnings.empty()) {
+        char text[40];
+        std::snprintf(text, sizeof text, cheats == 1 ? "%d cheat on" : "%d cheats on", cheats);
+        osd_show(text);
+    }
+    std::string why;
+    if (present_frames && path[0] != '\0' && !recent_add(path, &why))
+        std::fprintf(stderr, "velmora: the recent list is not kept: %s\n", why.c_str());
+    saves_start(path);
+}
+
+// A cartridge dropped on the window or chosen from the recent list takes
+// the running one's place; one that cannot be opened is reported and the
+// running cartridge starts again.
+void switch_cartridge(const std::string& next) {
+    if (const std::string refusal = cartridge_switch_refusal(next.c_str()); !refusal.empty()) {
+        const std::string text = next + ": " + refusal;
+        plat_message_box("Velmora", text.c_str());
+        return;
+    }
+    rewind_stop();
+    saves_stop();
+    std::string message;
+    if (try_load_cartridge(next.c_str(), &message)) {
+        cartridge_started(next.c_str());
+    } else {
+        plat_message_box("Velmora", message.c_str());
+        const std::string previous = current_path;
+        if (!load_cartridge(previous.c_str())) return;
+        cartridge_started(previous.c_str());
+    }
+    main_window_fit();
+    sound_out_splice();
+    start_history();
 }
 }  // namespace
 
@@ -310,6 +391,7 @@ int velmora_main(const char* path, const run_options& options) {
     full_screen = settings.fullscreen ? 1 : 0;
     frame_skip = settings.frame_skip;
     paused = fast_forward = quit_key = reset_request = screenshot_request = false;
+    extras_reset();
     was_paused = was_fast = false;
     was_rewinding = rewind_silent = false;
     if (options.gdb_port > 0 && !gdb_link_open(options.gdb_port, present_frames ? "velmora" : "velmora-run")) return 1;
@@ -340,7 +422,7 @@ int velmora_main(const char* path, const run_options& options) {
         input_reset();
         ok = load_cartridge(path);
         if (ok) {
-            saves_start(path);
+            cartridge_started(path);
             main_window_fit();   // a 50 Hz console's picture is taller
         }
     }

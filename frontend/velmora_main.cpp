@@ -1,6 +1,7 @@
 // velmora: the emulator in a window. velmora [OPTIONS] [IMAGE]: the settings
 // file, then the command line's options, then VELMORA_PSG_OUTPUT,
 // VELMORA_AUDIO_RATE and VELMORA_AUDIO_LATENCY where set.
+#include "frontend/cheat_codes.h"
 #include "frontend/frontend.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         osd_queue(w.c_str());
     }
     apply_command_line(cl, &settings);
+    cheat_codes_given = cl.cheats;
     sound_settings = {settings.psg_output, settings.audio_rate, settings.audio_latency_ms};
     if (!sound_settings_from_environment()) {
         const char* text = "an invalid VELMORA_PSG_OUTPUT, VELMORA_AUDIO_RATE or VELMORA_AUDIO_LATENCY was ignored";

@@ -6,6 +6,7 @@
 #include "frontend/pictures.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "frontend/player_extras.h"
 #include "frontend/saves.h"
 #include "frontend/settings.h"
 #include "base/report.h"
@@ -86,7 +87,7 @@ bool player_key_down(int key) {
     case PK_F12: reset_request = true; return true;
     case PK_F9: screenshot_request = true; return true;
     case PK_TAB: fast_forward = true; return true;
-    default: return false;
+    default: return extras_key_down(key);
     }
 }
 
@@ -152,6 +153,7 @@ long main_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t l
     switch (msg) {
     case PM_KEYDOWN:
     {
+        if (extras_list_key(key, is_repeat(lparam))) return 0;
         // A key bound to a pad plays; the others may be a player's key or a
         // save key.
         const bool pad = input_key(key, true);
@@ -181,6 +183,12 @@ long main_window_proc(plat_window* window, int msg, uintptr_t wparam, intptr_t l
     case PM_GAMEPAD:
         gamepad_message(wparam != 0, static_cast<int>(lparam));
         return 0;
+    case PM_DROPFILE:
+        extras_drop(plat_dropped_file());
+        return 0;
+    case PM_FOCUS:
+        extras_focus(wparam != 0);
+        break;   // the host's own handling of focus goes on
     case PM_CLOSE:
         plat_post_quit(0);
         return 0;

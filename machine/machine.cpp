@@ -3,6 +3,7 @@
 // picture in frame_buffer and the frame's samples (sound_published) for the
 // front end to use.
 #include "machine/machine.h"
+#include "machine/cheats.h"
 #include "base/report.h"
 #include "cartridge/cartridge.h"
 #include "cartridge/board.h"
@@ -96,6 +97,7 @@ void machine_set_model(console_model model) { machine.model = model; }
 
 machine_frame machine_run_frame() {
     cpu68k_debug_stopped = false;
+    cheats_frame();   // held values go in before the game reads them
     scheduler_run_frame();
     machine_frame out{};
     if (cpu68k_debug_stopped) {

@@ -36,3 +36,5 @@ void platq_forget_window(const plat_window* window);
 void plat_catch_end_requests();
 bool plat_end_requested_take();
 void plat_box_up(bool up);
+// Keeps the path of a dropped file for plat_dropped_file (before PM_DROPFILE is pushed).
+void platq_set_dropped(const char* path);

@@ -40,6 +40,8 @@ enum plat_msg_type : int {
     PM_PAINT,
     PM_SIZE,        // the window's inside size changed: wparam width, lparam height
     PM_GAMEPAD,     // a controller was plugged in (wparam 1) or out (0); lparam: its slot (gamepad.h)
+    PM_DROPFILE,    // a file was dropped on the window: plat_dropped_file names it
+    PM_FOCUS,       // the window got (wparam 1) or lost (0) the keyboard
     PM_OTHER,
 };
 
@@ -67,6 +69,11 @@ void plat_translate_message(const plat_msg* msg);
 long plat_dispatch_message(const plat_msg* msg);
 void plat_post_message(plat_window* window, int type, uintptr_t wparam, intptr_t lparam);
 void plat_post_quit(int exit_code);
+
+// The file last dropped on a window (PM_DROPFILE), as a UTF-8 path.
+const char* plat_dropped_file();
+// Headless backend only: posts PM_DROPFILE for path to the window.
+void plat_headless_drop_file(plat_window* window, const char* path);
 
 // Asynchronous key state: true while the key is down at the moment of the call.
 bool plat_key_down(int key);

@@ -140,3 +140,25 @@ void osd_draw(uint8_t* pixels, int pitch, int width, int height, int bits, uint3
         }
     }
 }
+
+void osd_draw_text(uint8_t* pixels, int pitch, int width, int height, int bits, int left, int top, const char* text) {
+    if (text == nullptr || pixels == nullptr) return;
+    int length = static_cast<int>(std::strlen(text));
+    const int fits = (width - left - kMargin) / kOsdGlyphWidth;
+    if (length > fits) length = fits > 0 ? fits : 0;
+    if (top < 1 || top + kOsdGlyphHeight >= height || length == 0) return;
+    for (int y = -1; y <= kOsdGlyphHeight; ++y) {
+        for (int x = -1; x <= length * kOsdGlyphWidth; ++x) {
+            const int px = left + x, py = top + y;
+            if (px < 0 || px >= width || py < 0 || py >= height) continue;
+            if (ink(text, length, x, y)) {
+                put(pixels, pitch, px, py, bits, true);
+                continue;
+            }
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx) edge = ink(text, length, x + dx, y + dy);
+            if (edge) put(pixels, pitch, px, py, bits, false);
+        }
+    }
+}

@@ -28,3 +28,6 @@ const char* osd_current(uint32_t now);
 // pixels of the given depth (15, 16, 24 or 32 bits): white on a dark outline,
 // at the bottom left.
 void osd_draw(uint8_t* pixels, int pitch, int width, int height, int bits, uint32_t now);
+// One line of text with its outline, its top left corner at (left, top)
+// (for lists drawn over the picture).
+void osd_draw_text(uint8_t* pixels, int pitch, int width, int height, int bits, int left, int top, const char* text);

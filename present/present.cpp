@@ -11,7 +11,9 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "present/colours.h"
+#include "present/menu.h"
 #include "present/osd.h"
+#include "present/scanlines.h"
 #include "video/vdp.h"
 #include <cstdio>
 #include <algorithm>
@@ -26,6 +28,7 @@ bool surfaces = false;
 bool display_full_screen = false;
 uint32_t last_result = DISPLAY_OK;
 int back_pitch = 0;
+int back_rows = 0;
 
 constexpr int kBackWidth = 320;
 constexpr int kBackHeight = kFrameRows;   // room for both fields of double resolution
@@ -82,7 +85,8 @@ int present_init() {
     }
     // Full screen keeps the desktop's mode: the layout centres the picture in it.
     last_result = plat_display_create_primary(display);
-    if (last_result == DISPLAY_OK) last_result = plat_display_create_back(display, kBackWidth, kBackHeight);
+    back_rows = settings.scanlines ? kScanlineRows : kBackHeight;
+    if (last_result == DISPLAY_OK) last_result = plat_display_create_back(display, kBackWidth, back_rows);
     if (last_result != DISPLAY_OK) {
         report_display_error("CreateSurface1.1");
         return 0;
@@ -167,6 +171,9 @@ void unlock_back_surface() {
 }
 
 namespace {
+// The rows each picture row takes in the back surface (scanlines; else 1).
+int scanline_factor = 1;
+
 template <typename Store>
 void copy_rows(const uint8_t* fb, uint8_t* dst, int width, int height, Store store) {
     for (int y = 0; y < height; ++y) {
@@ -214,6 +221,8 @@ void copy_frame(const uint8_t* fb, int width, int height, const uint8_t* cram) {
         break;
     }
     osd_draw(dst, back_pitch, width, height, display_bits, plat_millis());
+    menu_draw(dst, back_pitch, width, height, display_bits);
+    scanlines_expand(dst, back_pitch, width, height, display_bits, scanline_factor);
     unlock_back_surface();
 }
 
@@ -274,11 +283,15 @@ void RenderFrame(const machine_frame& frame) {
     if (display == nullptr || !surfaces) return;
     const int width = frame.width;
     const int height = frame.height < kBackHeight ? frame.height : kBackHeight;
-    copy_frame(frame.picture, width, height, frame.cram);
     int out_w = 0, out_h = 0;
     if (main_window != nullptr) plat_window_size(main_window, &out_w, &out_h);
     const present_rect r = present_layout(present_current_shape(), out_w, out_h, width, height);
-    last_result = plat_display_blit(display, width, height, r.x, r.y, r.w, r.h);
+    // The surface is tall enough for scanlines only when they were on at its creation.
+    const int rows = settings.scanlines && back_rows == kScanlineRows ? scanlines_factor(r.h, height) : 1;
+    scanline_factor = rows;
+    copy_frame(frame.picture, width, height, frame.cram);
+    scanline_factor = 1;
+    last_result = plat_display_blit(display, width, height * rows, r.x, r.y, r.w, r.h);
     if (last_result != DISPLAY_OK) report_display_error("RenderFrame");
     last_shown = frame;
 }

@@ -14,6 +14,7 @@
 #include "present/osd.h"
 #include "present/resample.h"
 #include "present/tone.h"
+#include "present/volume.h"
 #include "sound/psg.h"
 #include "sound/sound.h"
 #include <cfloat>
@@ -215,6 +216,7 @@ void sound_out_frame(const machine_frame& frame) {
         const int made = resample(stream_rs, mix_in, n);
         if (fade_in_next || fade_out_next) fade_edges(out16, made, out_rate / 1000, fade_in_next, fade_out_next);
         fade_in_next = fade_out_next = false;
+        volume_apply(out16, made);
         if (!fast) {
             stream_write(out16, made);
         } else if (stream_queued() + made <= out_rate * sound_settings.latency_ms / 1000) {

@@ -44,13 +44,15 @@ else()
     COMMENT "Making the menu icon")
   add_custom_target(icons ALL DEPENDS ${icon_files})
 
-  # cmake --install: the program, its menu entry and its icon, under ~/.local
+  # cmake --install: the program, its menu entry, its icon and its manual
+  # page, under ~/.local
   # unless another prefix is given.
   if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Where cmake --install puts velmora" FORCE)
   endif()
   install(TARGETS velmora RUNTIME DESTINATION bin)
   install(FILES ${CMAKE_SOURCE_DIR}/frontend/resources/velmora.desktop DESTINATION share/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/frontend/resources/velmora.6 DESTINATION share/man/man6)
   foreach(size 32 128 256)
     install(FILES ${icon_dir}/velmora-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
             RENAME velmora.png)

@@ -5,7 +5,7 @@
 //               [--pad2 3|6|none] [--fm-ladder yes|no] [--load-state FILE] [--save-state FILE]
 //               [--sram-dir DIR] [--sram-interval MS] [--run-ahead N] [--rewind yes|no]
 //               [--rewind-seconds S] [--rewind-memory MB] [--rewind-figures] [--gdb PORT] [--bench]
-//               [IMAGE]
+//               [--cheat CODE]... [IMAGE]
 // The settings are the built-in defaults (no settings file is read) except
 // the rewind history, off unless --rewind yes; the machine options are
 // velmora's.
@@ -29,7 +29,9 @@
 // --bench: the frame a player gets, for speed comparisons: every frame's
 // picture converted to the window's pixel format and the sound stream mixed,
 // filtered and resampled, both then thrown away (no splash).
+// --cheat: as velmora's (repeatable); the cartridge's cheats file is read too.
 // Prints "frames=N seconds=S fps=F" (host time) when the run ends.
+#include "frontend/cheat_codes.h"
 #include "frontend/frontend.h"
 #include "frontend/keys.h"
 #include "frontend/options.h"
@@ -57,7 +59,7 @@ void usage() {
                  "                   [--region auto|us|eu|jp] [--pad1 3|6] [--pad2 3|6|none] [--fm-ladder yes|no]\n"
                  "                   [--load-state FILE] [--save-state FILE] [--sram-dir DIR] [--sram-interval MS]\n"
                  "                   [--run-ahead N] [--rewind yes|no] [--rewind-seconds S] [--rewind-memory MB]\n"
-                 "                   [--rewind-figures] [--gdb PORT] [--bench] [IMAGE]\n");
+                 "                   [--rewind-figures] [--gdb PORT] [--bench] [--cheat CODE]... [IMAGE]\n");
 }
 
 bool parse_number(const char* text, long long* out) {
@@ -227,6 +229,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ++i;
+            continue;
+        }
+        if (std::strcmp(a, "--cheat") == 0) {
+            cheat_patch patch{};
+            std::string why = "a code is needed";
+            if (i + 1 >= argc || !cheat_parse(argv[i + 1], &patch, &why)) {
+                std::fprintf(stderr, "velmora-run: --cheat %s\n",
+                             i + 1 < argc ? cheat_refusal(argv[i + 1], why).c_str() : "needs a code");
+                return 2;
+            }
+            cheat_codes_given.push_back(argv[++i]);
             continue;
         }
         if (std::strcmp(a, "--keys") == 0) {

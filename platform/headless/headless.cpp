@@ -27,6 +27,11 @@ void plat_headless_set_key(int key, bool down) {
     if (key > 0 && key < PK_COUNT) keys[key] = down;
 }
 
+void plat_headless_drop_file(plat_window* window, const char* path) {
+    platq_set_dropped(path);
+    plat_post_message(window, PM_DROPFILE, 0, 0);
+}
+
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }

@@ -194,6 +194,15 @@ void translate_event(const SDL_Event& e) {
             platq_push(plat_msg{window_of(e.window.windowID), PM_CLOSE, 0, 0});
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
             platq_push(plat_msg{window_of(e.window.windowID), PM_PAINT, 0, 0});
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            platq_push(plat_msg{window_of(e.window.windowID), PM_FOCUS,
+                                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1u : 0u, 0});
+        return;
+    case SDL_DROPFILE:
+        if (e.drop.file == nullptr) return;
+        platq_set_dropped(e.drop.file);
+        SDL_free(e.drop.file);
+        platq_push(plat_msg{window_of(e.drop.windowID), PM_DROPFILE, 0, 0});
         return;
     case SDL_QUIT:
         if (!windows.empty()) platq_push(plat_msg{windows.back(), PM_CLOSE, 0, 0});
@@ -260,6 +269,7 @@ bool plat_key_down(int key) {
 void plat_headless_set_key(int, bool) {}
 void plat_headless_advance_clock(uint32_t) {}
 void plat_headless_set_screen_size(int, int) {}
+void plat_headless_drop_file(plat_window*, const char*) {}
 
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -7,6 +7,7 @@
 #include "platform/win32/xinput_win32.h"
 #include "platform/win32/resource.h"
 #include <mmsystem.h>
+#include <shellapi.h>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,23 @@ const native_message* current = nullptr;
 // The last message plat_peek_message took, so that translate and dispatch
 // act on the native message behind it.
 MSG last_msg{};
+
+// A dropped file's handle is read once (the message is typed twice: when
+// taken and when dispatched) and released when the next drop comes.
+HDROP last_drop = nullptr;
+
+void take_drop(HDROP drop) {
+    if (drop == last_drop) return;
+    if (last_drop != nullptr) DragFinish(last_drop);
+    last_drop = drop;
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring wide(length + 1, L'\0');
+    DragQueryFileW(drop, 0, wide.data(), length + 1);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string path(bytes > 0 ? bytes : 1, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, path.data(), bytes, nullptr, nullptr);
+    platq_set_dropped(path.c_str());
+}
 plat_msg last_plat{};
 bool have_last = false;
 
@@ -102,6 +120,13 @@ int plat_type_of(UINT msg, WPARAM wparam, LPARAM lparam, uintptr_t* plat_wparam,
         *plat_lparam = HIWORD(lparam);
         return PM_SIZE;
     case WM_QUIT: return PM_QUIT;
+    case WM_DROPFILES:
+        take_drop(reinterpret_cast<HDROP>(wparam));
+        *plat_wparam = 0;
+        return PM_DROPFILE;
+    case WM_ACTIVATE:
+        *plat_wparam = LOWORD(wparam) != WA_INACTIVE ? 1 : 0;
+        return PM_FOCUS;
     default:
         if (msg > kPostedBase && msg < kPostedBase + PM_OTHER + 1) return static_cast<int>(msg - kPostedBase);
         return PM_OTHER;
@@ -247,6 +272,7 @@ bool plat_key_down(int key) {
 void plat_headless_set_key(int, bool) {}
 void plat_headless_advance_clock(uint32_t) {}
 void plat_headless_set_screen_size(int, int) {}
+void plat_headless_drop_file(plat_window*, const char*) {}
 
 void plat_message_box(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -283,6 +309,7 @@ plat_window* plat_window_create(const char* caption, int width, int height, bool
         delete w;
         return nullptr;
     }
+    DragAcceptFiles(hwnd, TRUE);   // a cartridge dropped on the window loads
     if (full_screen) {
         ShowWindow(hwnd, SW_SHOW);
         SetForegroundWindow(hwnd);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix: the program, a valid menu entry that
-# opens images with it, and its icon at every size named; the installed
+# opens images with it, its icon at every size named, and its manual page as
+# man renders it; the installed
 # program runs on its own (its pictures are built in).
 #   install.sh BUILD_DIR
 set -u
@@ -25,5 +26,15 @@ for size in 32 128 256; do
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is $(identify -format '%wx%h' "$icon")"
   fi
 done
+page=$prefix/share/man/man6/velmora.6
+[ -f "$page" ] || fail "no manual page in share/man/man6"
+if command -v man >/dev/null; then
+  # Rendered as man shows it, with groff's warnings on: none may come.
+  text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$prefix/man.err") || fail "man -l cannot render the page"
+  [ ! -s "$prefix/man.err" ] || fail "man -l warned: $(cat "$prefix/man.err")"
+  for want in "--cheat CODE" "pause_on_focus_loss" "recent.txt" "Volume up and down"; do
+    grep -qF -- "$want" <<<"$text" || fail "the rendered page does not mention $want"
+  done
+fi
 "$prefix/bin/velmora" --version | grep -q '^Velmora ' || fail "the installed velmora does not run"
-echo "ok: program, menu entry and icons installed"
+echo "ok: program, menu entry, icons and manual page installed"

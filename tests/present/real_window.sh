@@ -4,7 +4,8 @@
 # window's size is checked, and the picture against the 1x one: at 3x every
 # pixel is a sharp 3 x 3 block (no blended colour anywhere), full screen is
 # the largest whole multiple centred with black bars, 4:3 fills 640 x 480
-# without a blended colour, and smoothing does blend (so the check can tell).
+# without a blended colour, smoothing does blend (so the check can tell), and
+# scanlines at 3x darken every third row and no other.
 # Skips (77) when Xvfb, xdotool or ImageMagick are missing.
 #   real_window.sh VELMORA CARTRIDGE OUTDIR
 velmora=$1 cart=$2 out=$3
@@ -116,5 +117,36 @@ if shoot smooth 960x672 "scale = 3\nsmoothing = yes\n"; then
     [ "$(colours "$out/smooth.png")" -gt "$base" ] || problem "no blended colours with smoothing on"
 fi
 
-[ $fail -eq 0 ] && echo "window pictures as expected: 1x, 3x, full screen, 4:3, smoothing"
+# Scanlines at 3x: rows 0 and 1 of every three are the plain 3x picture's,
+# row 2 the same at half level (each channel halved, rounded down).
+if shoot scan 960x672 "scale = 3\nscanlines = yes\n"; then
+    [ "$(geometry "$out/scan.png")" = 960x672 ] || problem "size $(geometry "$out/scan.png")"
+    expect_pixel "$out/scan.png" 480 1 "srgb(255,0,0)"
+    expect_pixel "$out/scan.png" 480 2 "srgb(127,0,0)"
+    convert "$out/one_x3.png" -depth 8 "$out/plain.ppm" && convert "$out/scan.png" -depth 8 "$out/scan.ppm" &&
+    python3 - "$out/plain.ppm" "$out/scan.ppm" <<'PY' || problem "the rows are not every third darkened"
+import sys
+def read(path):
+    data = open(path, 'rb').read()
+    fields, at = [], 0
+    while len(fields) < 4:   # P6 WIDTH HEIGHT MAX, then one whitespace byte
+        while data[at:at + 1].isspace(): at += 1
+        start = at
+        while not data[at:at + 1].isspace(): at += 1
+        fields.append(data[start:at])
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+w, h, plain = read(sys.argv[1])
+w2, h2, scan = read(sys.argv[2])
+assert (w, h) == (w2, h2), (w, h, w2, h2)
+row = 3 * w
+wrong = [y for y in range(h)
+         if scan[y * row:(y + 1) * row] != (plain[y * row:(y + 1) * row] if y % 3 != 2
+                                            else bytes(v >> 1 for v in plain[y * row:(y + 1) * row]))]
+if wrong:
+    print(f"{len(wrong)} rows differ, the first {wrong[:5]}")
+    sys.exit(1)
+PY
+fi
+
+[ $fail -eq 0 ] && echo "window pictures as expected: 1x, 3x, full screen, 4:3, smoothing, scanlines"
 exit $fail
