@@ -270,13 +270,13 @@ bool try_load_cartridge(const char* path, std::string* message) {
         // "it holds no data", "it holds no .bin ... file"
         const std::string reason = cartridge_load_reason();
         const std::string what = reason.rfind("it ", 0) == 0 ? "an archive that " + reason.substr(3) : reason;
-        fatal_error("%s", cartridge_refusal_text(path, what).c_str());
+        *message = cartridge_refusal_text(path, what);
         return false;
     }
     std::string why;
     if (failure == nullptr && !cartridge_plausible(cartridge_image, cartridge_size, &why)) {
         cartridge_unload();
-        fatal_error("%s", cartridge_refusal_text(path, why).c_str());
+        *message = cartridge_refusal_text(path, why);
         return false;
     }
     if (failure != nullptr) {

@@ -148,6 +148,8 @@ TEST_F(ExtrasRun, ADropThatCannotBeOpenedLeavesTheGameRunning) {
     const fs::path dir = out_dir("bad_drop");
     const std::string empty_zip = (dir / "nothing.zip").string();
     std::ofstream(empty_zip, std::ios::binary).write("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
+    const std::string picture = (dir / "picture.bin").string();
+    std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(600, 'x');
     struct drop_case {
         std::string path;
         const char* why;
@@ -156,6 +158,7 @@ TEST_F(ExtrasRun, ADropThatCannotBeOpenedLeavesTheGameRunning) {
         {dir.string(), "a folder"},
         {(dir / "missing.bin").string(), "a missing file"},
         {empty_zip, "an archive without a cartridge"},
+        {picture, "a picture, not a cartridge"},
     };
     for (const drop_case& c : cases) {
         std::string seen;
