@@ -5,6 +5,7 @@
 #   xvfb_demo.sh VELMORA OUT.png
 set -u
 velmora=$1; out=$2
+mkdir -p "$(dirname "$out")"
 for tool in Xvfb xdotool xwininfo import convert; do
   command -v $tool >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
@@ -23,7 +24,7 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 SDL_AUDIODRIVER=dummy "$velmora" 2>"$err" &
 pid=$!
 win=""
-for _ in $(seq 150); do
+for _ in $(seq 600); do
   # The main window: its title shows the frame rate.
   win=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora .13b/ {print $1; exit}')
   [ -n "$win" ] && break
@@ -33,7 +34,7 @@ done
 [ -n "$win" ] || { echo "FAIL: no main window appeared; stderr: $(cat "$err")"; exit 1; }
 # The title screen: looked at until it shows (the machine may be busy).
 for _ in $(seq 40); do
-  timeout 20 import -window "$win" "$out" 2>/dev/null || { echo "FAIL: cannot capture the window"; exit 1; }
+  window_picture "$win" "$out" || { echo "FAIL: cannot capture the window"; exit 1; }
   colours=$(convert "$out" -format '%k' info:)
   # Share of the commonest colour, in percent.
   top=$(convert "$out" -format %c histogram:info:- | sort -rn | head -1 | awk '{print $1+0}')
