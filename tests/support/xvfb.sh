@@ -2,10 +2,13 @@
 # display it picks itself (-displayfd: no clash with other tests or servers
 # running at the same time), waits until it answers, exports DISPLAY and
 # leaves the server's process id in $xvfb for the caller's exit trap.
+# -noreset: by default the server resets when its last client leaves, and a
+# program started while it resets finds no display (one program ending just
+# before the next starts is what these tests do).
 start_xvfb() {
   local number
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
   xvfb=$!
   # Generous limits: on a loaded machine the server can take many seconds.
   for _ in $(seq 1200); do [ -s "$number" ] && break; sleep 0.05; done

@@ -23,7 +23,7 @@ add_test(NAME windows.unit_suites
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/unit_suites.sh ${WINE_SH} ${WINE_OWN}/units $<TARGET_FILE:test_windows>
           ${TEST_OUT}/unit_suites)
 add_test(NAME windows.win32_backend
-  COMMAND sh -c "command -v xvfb-run >/dev/null || { echo 'xvfb-run not found: skipped'; exit 77; }; exec xvfb-run -a -s '-screen 0 800x600x24' \"$@\"" sh
+  COMMAND sh -c "command -v xvfb-run >/dev/null || { echo 'xvfb-run not found: skipped'; exit 77; }; exec xvfb-run -a -s '-screen 0 800x600x24 -noreset' \"$@\"" sh
           ${WINE_SH} ${WINE_OWN}/backend $<TARGET_FILE:test_win32>)
 add_test(NAME windows.screenshot_demo
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh ${WINE_SH} ${WINE_OWN}/screenshot $<TARGET_FILE:velmora-run>
