@@ -30,10 +30,13 @@ cmp -s "$tmp/s2.png" "$tmp/s3.png" && fail "boots 2 and 3 look the same"
 XDG_DATA_HOME= "$run" --frames 5 "$boots" >/dev/null 2>&1 || fail "HOME run"
 [ "$(count "$HOME/.local/share/velmora/saves/sram_boots.srm")" = 1 ] || fail "not in ~/.local/share/velmora/saves"
 
-# A kill a few seconds after the game's last write: the file holds that write.
+# A kill once the game's last write reached the file: the file holds that write.
 "$run" --frames 1000000000 --sram-dir "$tmp/kill" "$boots" >/dev/null 2>&1 &
 pid=$!
-sleep 4
+for _ in $(seq 1200); do
+  [ -s "$tmp/kill/sram_boots.srm" ] && [ "$(count "$tmp/kill/sram_boots.srm")" = 1 ] && break
+  sleep 0.05
+done
 kill -0 $pid 2>/dev/null || fail "the long run ended by itself"
 kill -KILL $pid; wait $pid 2>/dev/null
 [ "$(count "$tmp/kill/sram_boots.srm")" = 1 ] || fail "after a kill the file holds $(count "$tmp/kill/sram_boots.srm")"

@@ -29,18 +29,21 @@ wait_said() {
   fail "never said \"$1\": $(grep -v ALSA "$tmp/err")"
 }
 bottom() { window_picture "$1" "$tmp/b.png"; convert "$tmp/b.png" -gravity south -crop 0x40+0+0 +repage "$tmp/$2.png"; }
+# The boot counter's bottom rows are one colour; a message adds its text.
+colours() { convert "$tmp/$1.png" -format %k info: 2>/dev/null || echo 0; }
 
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$velmora" "$cart" 2>"$tmp/err" &
 pid=$!
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - VELMORA SRAM BOOTS"') || fail "no main window"
 xdotool windowfocus --sync "$win" 2>/dev/null
-sleep 2.5   # the RAM's first message has gone
-bottom "$win" plain
+# Looked at until no message is over the picture (the RAM's first write says so for a few seconds).
+for _ in $(seq 600); do bottom "$win" plain; [ "$(colours plain)" = 1 ] && break; sleep 0.1; done
+[ "$(colours plain)" = 1 ] || fail "a message never left the picture"
 xdotool key 3; wait_said "Slot 3"
 xdotool key F7; wait_said "No state in slot 3"
 xdotool key F5; wait_said "State 3 saved"
-sleep 0.2; bottom "$win" saved
-cmp -s "$tmp/plain.png" "$tmp/saved.png" && fail "no message over the picture"
+for _ in $(seq 600); do bottom "$win" saved; [ "$(colours saved)" -gt 1 ] && break; sleep 0.1; done
+[ "$(colours saved)" -gt 1 ] || fail "no message over the picture"
 [ -s "$XDG_DATA_HOME/velmora/states/sram_boots.3.state" ] || fail "no state file"
 xdotool key F7; wait_said "State 3 loaded"
 

@@ -23,9 +23,13 @@ for _ in $(seq 3000); do
   sleep 0.1
 done
 [ -n "$box" ] || { echo "FAIL: no message box appeared"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return
-for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# Return, again now and then until the box has gone: a box just made may not
+# take keys yet.
+for i in $(seq 600); do
+  kill -0 $pid 2>/dev/null || break
+  [ $((i % 10)) -eq 1 ] && { xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return; }
+  sleep 0.1
+done
 kill -0 $pid 2>/dev/null && { echo "FAIL: still running after the box was dismissed"; exit 1; }
 wait $pid; status=$?
 pid=""

@@ -40,18 +40,21 @@ pid=$!
 wait_window ' 640x439' >/dev/null || fail "no 640 x 439 splash window: $(windows)"
 win=$(wait_window '"Velmora \.13b - [0-9]+ FPS - [^"]*": .* 640x448') || fail "no 640 x 448 main window titled Velmora .13b - N FPS: $(windows)"
 windows > "$out/windows.txt"
-# The title is rewritten every pass: the figure changes once frames run.
-sleep 5
-xwininfo -id "$win" | grep -q 'Velmora \.13b - [0-9]* FPS' || fail "title: $(xwininfo -id "$win" | head -2)"
-import -window "$win" "$out/window.png" || fail "no picture of the window"
 # vdp_ints: bands of 16 lines, 32 pixels high at twice the size: the first
-# red, the second blue-green, the last purple.
-for at in "320 10 srgb(255,0,0)" "630 20 srgb(255,0,0)" "320 40 srgb(0,87,116)" "320 440 srgb(144,0,255)" \
-          "2 440 srgb(144,0,255)"; do
-  set -- $at
-  got=$(pixel $1 $2)
-  [ "$got" = "$3" ] || fail "pixel ($1, $2): $got, expected $3"
-done
+# red, the second blue-green, the last purple. Looked at until the frames
+# show them (a minute at most: Wine on a loaded machine).
+bands() {
+  window_picture "$win" "$out/window.png" || { wrong="no picture of the window"; return 1; }
+  for at in "320 10 srgb(255,0,0)" "630 20 srgb(255,0,0)" "320 40 srgb(0,87,116)" "320 440 srgb(144,0,255)" \
+            "2 440 srgb(144,0,255)"; do
+    set -- $at
+    got=$(pixel $1 $2)
+    [ "$got" = "$3" ] || { wrong="pixel ($1, $2): $got, expected $3"; return 1; }
+  done
+}
+for _ in $(seq 120); do bands && break; sleep 0.5; done
+bands || fail "$wrong"
+xwininfo -id "$win" | grep -q 'Velmora \.13b - [0-9]* FPS' || fail "title: $(xwininfo -id "$win" | head -2)"
 
 # Alt held while Return goes down and up: Wine misses a combination sent
 # all at once. Full screen is a popup over the whole 800 x 600 screen.
@@ -77,8 +80,10 @@ done
 alt_return "$full"
 win=$(wait_window '"Velmora[^"]*": .* 640x448' 600) || fail "second Alt+Enter: no 640 x 448 window: $(windows)"
 xdotool windowfocus --sync "$win" 2>/dev/null
-xdotool keydown Escape; sleep 2; xdotool keyup Escape
+# Escape held until the program has ended.
+xdotool keydown Escape
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+xdotool keyup Escape
 kill -0 $pid 2>/dev/null && fail "still running after Escape"
 wait $pid; status=$?
 pid=""
