@@ -17,3 +17,7 @@ add_test(NAME saves.signals
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/saves/signals.sh $<TARGET_FILE:velmora-run> $<TARGET_FILE:velmora>
           ${CMAKE_BINARY_DIR}/carts/sram_churn.bin ${VELMORA_PYTHON3})
 set_tests_properties(saves.signals PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK real_window)
+add_test(NAME saves.xvfb_damaged_files
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/saves/xvfb_damaged_files.sh $<TARGET_FILE:velmora> ${CMAKE_BINARY_DIR}/carts/sram_boots.bin
+          ${VELMORA_PYTHON3})
+set_tests_properties(saves.xvfb_damaged_files PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK real_window)
