@@ -4,6 +4,7 @@
 // warning must name the file.
 #include "fuzz/harness.h"
 #include "frontend/settings.h"
+#include "present/sound_out.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@ bool sound(const velmora_settings& s) {
     if (!in(s.region, REGION_AUTO, REGION_JP) || !in(s.scale, 0, 8) || !in(s.frame_skip, 0, 60)) return false;
     if (!in(s.audio_latency_ms, 10, 50) || !in(s.audio_rate, 8000, 192000) || !in(s.run_ahead, 0, 4)) return false;
     if (!in(s.rewind_seconds, 1, 600) || !in(s.rewind_memory_mb, 8, 1024)) return false;
+    if (!in(s.volume, 0, 100) || !in(s.psg_output, PSG_TO_STREAM, PSG_TO_MIDI)) return false;
     for (int p = 0; p < 2; ++p) {
         const int t = s.pads[p].type;
         if (t != PAD_TYPE_3 && t != PAD_TYPE_6 && !(p == 1 && t == PAD_TYPE_NONE)) return false;
