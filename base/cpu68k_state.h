@@ -28,6 +28,7 @@ struct cpu68k_part {
     cpu68k_state regs;
     uint32_t clocks;                  // 68000 cycles since the start of the frame
     uint32_t ipl;                     // the level the devices drive on the interrupt lines (0: none)
-    uint32_t ipl_delay;               // the level rose inside an instruction: one more runs before it is seen
+    uint32_t ipl_latched;             // the level the processor latched as the lines rose inside an instruction
+                                      // (0: none): one more instruction runs, then this level is taken
     uint8_t ram[0x10000 + 16];        // work RAM, then zeros read by a decode at its very top
 };

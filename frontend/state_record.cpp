@@ -14,7 +14,7 @@ static_assert(std::is_trivially_copyable_v<machine_state>, "a state is the recor
 
 namespace {
 // Raised by hand when a field keeps its place and size but changes meaning.
-constexpr uint32_t kStateFormat = 2;
+constexpr uint32_t kStateFormat = 3;
 constexpr char kMagic[8] = {'V', 'E', 'L', 'M', 'S', 'T', 'A', 'T'};
 
 uint32_t crc(const void* bytes, size_t size) {

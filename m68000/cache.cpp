@@ -288,13 +288,15 @@ void idle(uint32_t until) {
 }
 
 // After a block was cut short, or where a run starts with the lines raised
-// or the processor stopped: an interrupt level that rose inside an
-// instruction is seen one instruction later; then the processor takes what
-// the lines request, and idles to the bound while stopped.
+// or the processor stopped: a level latched inside an instruction is taken
+// one instruction later, as latched (the device acknowledges whatever it
+// drives by then); then the processor takes what the lines request, and
+// idles to the bound while stopped.
 [[gnu::noinline]] void settle(uint32_t until) {
-    if (machine.cpu68k.ipl_delay) {
-        machine.cpu68k.ipl_delay = 0;
+    if (const uint32_t level = machine.cpu68k.ipl_latched) {
         if (cpu68k_regs_state.stop == CPU68K_RUNNING && !fatal_error_raised()) cpu68k_step();
+        machine.cpu68k.ipl_latched = 0;
+        if (!fatal_error_raised()) cpu68k_interrupt(static_cast<int>(level));
     }
     cpu68k_poll_interrupts();
     idle(until);
@@ -332,7 +334,7 @@ void cpu68k_run(uint32_t until) {
     // At least one block runs: the machine's events come between blocks, so
     // an interrupt taken here reaches its handler's first block before the
     // next event, even when taking it crossed the bound.
-    if (machine.cpu68k.ipl | machine.cpu68k.ipl_delay | cpu68k_regs_state.stop) [[unlikely]] {
+    if (machine.cpu68k.ipl | machine.cpu68k.ipl_latched | cpu68k_regs_state.stop) [[unlikely]] {
         settle(until);
         if (cpu68k_regs_state.stop != CPU68K_RUNNING) goto done;   // idled to the bound
     }

@@ -135,8 +135,9 @@ bool cpu68k_interrupt(int level);
 // allows it; called between blocks. Returns whether one was taken.
 bool cpu68k_poll_interrupts();
 // The interrupt lines changed: the level now driven. Raised inside an
-// instruction it is seen after the next one (the chip samples the lines
-// twice); a level the mask does not hold off ends the block there.
+// instruction it is latched and taken after the next one (the chip samples
+// the lines twice), at the latched level even if the lines change in
+// between; a level the mask does not hold off ends the block there.
 void cpu68k_set_ipl(uint32_t level);
 
 // The 68000's clock at the current instruction's bus access: cpu68k_clocks

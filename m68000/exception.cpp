@@ -122,9 +122,10 @@ void cpu68k_set_ipl(uint32_t level) {
     if (level <= old) return;
     if (level <= ((cpu68k_live_regs.sr >> 8) & 7) && level != 7) return;
     // Between instructions the caller polls; raised by an instruction's own
-    // access, the level is seen after the next instruction.
+    // access, the level is latched and taken after the next instruction,
+    // even if the lines change in between (a level already latched stays).
     if (!cpu68k_in_instruction()) return;
-    machine.cpu68k.ipl_delay = 1;
+    if (machine.cpu68k.ipl_latched == 0) machine.cpu68k.ipl_latched = level;
     cpu68k_request_cut();
 }
 

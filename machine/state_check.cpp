@@ -18,7 +18,7 @@ constexpr int32_t kFrameMaster = 313 * 3420 * 2;
 const char* check_cpu68k(const cpu68k_part& c) {
     if (c.regs.sr > 0xFFFF || c.regs.stop > 1) return "68000 status";
     if (c.clocks > kFrameCycles) return "68000 clock";
-    if (c.ipl > 7 || c.ipl_delay > 1) return "68000 interrupt lines";
+    if (c.ipl > 7 || c.ipl_latched > 7) return "68000 interrupt lines";
     for (int i = 0x10000; i < static_cast<int>(sizeof c.ram); ++i)
         if (c.ram[i] != 0) return "68000 RAM padding";
     return nullptr;

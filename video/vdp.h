@@ -68,12 +68,15 @@ vdp_beam_pos vdp_beam_master(int64_t master);
 // the first line after the active display (event 3), and the H-int counter
 // at the end of the line's active display (event 4), counted down on the
 // active lines and the first line after them (an interrupt when it passes
-// 0, and a reload), reloaded on every other line.
+// 0, and a reload), reloaded on the blank lines after that but for the
+// frame's last one, which keeps what the line before loaded.
 void vdp_line_vertical_interrupt(int line);
 void vdp_line_counter(int line);
 
 // Interrupts: the level the latches and enables request goes to the 68000's
-// lines; the 68000's acknowledge of a level clears that level's latch.
+// lines. The 68000's acknowledge clears the latch of the interrupt the VDP
+// drives at that moment, whatever level the processor took (it latched its
+// level an instruction earlier): none when the enables withdrew it.
 void vdp_update_interrupts();
 void vdp_acknowledge_interrupt(int level);
 

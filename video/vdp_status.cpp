@@ -17,6 +17,14 @@ vdp_state_t& V = vdp_state;
 constexpr int32_t kHblankStart40 = 224, kHblankEnd40 = 876;
 constexpr int32_t kHblankStart32 = 280, kHblankEnd32 = 880;
 
+// Whether the frame's vertical interrupt is due by `now` but its line event
+// has not fired yet: events fire between the 68000's blocks, and a read
+// inside the block that crossed its time already sees F.
+bool vint_due(uint32_t now) {
+    const frame_timing_t& t = frame_timing;
+    return t.line == t.visible_lines && t.next_event <= 3 && now >= t.event_clock[3];
+}
+
 }  // namespace
 
 vdp_beam_pos vdp_beam_master(int64_t master) {
@@ -88,8 +96,15 @@ uint16_t vdp_read_status() {
                         !(V.vdp_regs[1] & 0x40);
     V.ctrl_pending = 0;   // a status read drops a command's first half
     const bool interlaced = (V.vdp_regs[12] & 2) != 0;
+    int32_t f = V.vint_pending;
+    if (!f && vint_due(now)) {
+        // The 68000 sees F rise before it takes the interrupt: the block
+        // ends after this instruction, and the event raises the interrupt.
+        f = 1;
+        if (cpu68k_in_instruction()) cpu68k_request_cut();
+    }
     uint16_t status = vdp_port_status(master);
-    status |= static_cast<uint16_t>((V.vint_pending << 7) | (V.sprite_overflow << 6) | (V.collision << 5) |
+    status |= static_cast<uint16_t>((f << 7) | (V.sprite_overflow << 6) | (V.collision << 5) |
                                     ((interlaced ? V.odd_frame & 1 : 0) << 4) | (vblank << 3) | (hblank << 2) |
                                     (machine.model.pal ? 1 : 0));
     V.sprite_overflow = 0;
@@ -114,9 +129,9 @@ void vdp_update_interrupts() {
     cpu68k_set_ipl(level);
 }
 
-void vdp_acknowledge_interrupt(int level) {
-    if (level == 6) V.vint_pending = 0;
-    else if (level == 4) V.hint_pending = 0;
+void vdp_acknowledge_interrupt(int) {
+    if (V.vint_pending && (V.vdp_regs[1] & 0x20)) V.vint_pending = 0;
+    else if (V.hint_pending && (V.vdp_regs[0] & 0x10)) V.hint_pending = 0;
     vdp_update_interrupts();
 }
 
@@ -130,7 +145,10 @@ void vdp_line_vertical_interrupt(int line) {
 
 void vdp_line_counter(int line) {
     if (line > frame_timing.visible_lines) {
-        V.hint_counter = V.vdp_regs[10];
+        // The last line (V 0xFF, blanking already over) leaves the counter
+        // as the line before loaded it: a value written there is first
+        // taken at the next reload.
+        if (line != frame_timing.lines_per_frame - 1) V.hint_counter = V.vdp_regs[10];
         return;
     }
     if (V.hint_counter > 0) {

@@ -30,11 +30,6 @@ const known_failure kNotYet[] = {
     {27, "Z80 reads of ROM through the bank window: its loop ends at V 0x97, the console 0x95-0x96"},
     {36, "YM2612 timer B stopped and started again: the counts seen differ"},
     {37, "YM2612 timers A and B run together: the counts seen differ"},
-    {38, "H-int counter: a reload value written as VB falls is already taken for the next frame's first line"},
-    {41, "V-int then H-int acknowledged: the second interrupt is seen once, the console twice"},
-    {43, "H-int then V-int acknowledged: what the second handler records differs"},
-    {44, "F flag (40 cells) never seen set: the 68000 takes V-int the moment F rises"},
-    {45, "F flag (32 cells) never seen set: the 68000 takes V-int the moment F rises"},
 };
 
 // Plane A's name table at 0xC000, 64 x 32 cells; the font's space is tile 0x500.

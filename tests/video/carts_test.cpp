@@ -145,6 +145,17 @@ TEST(CartMemory, TimingAsAProgramMeasuresIt) {
     }
 }
 
+// Register 10 rewritten on the frame's last line, as soon as the vertical
+// blank ends: the next frame's first interrupt still comes on the line the
+// old value gives, and one only (BlastEm and Mednafen show the same).
+TEST(CartMemory, LastLineKeepsTheHorizontalCounterLoaded) {
+    run_cart({"vdp_hint_reload", 20});
+    std::vector<uint8_t> wram = read_file(out_dir() + "/vdp_hint_reload/wram.bin");
+    ASSERT_EQ(wram.size(), 0x10000u);
+    EXPECT_EQ(word_at(wram, 0), 1);      // interrupts up to line 228
+    EXPECT_EQ(word_at(wram, 2), 17);     // the line of the first
+}
+
 TEST(CartMemory, OverlappingSpritesSetCollision) {
     run_cart({"vdp_sprites", 10});
     std::vector<uint8_t> wram = read_file(out_dir() + "/vdp_sprites/wram.bin");

@@ -145,6 +145,37 @@ TEST_F(SchedulerTest, NewCounterValueTakesEffectAtTheReload) {
     EXPECT_EQ(std::vector<int>(lines.begin(), lines.begin() + 4), (std::vector<int>{9, 13, 17, 21}));
 }
 
+// The frame's last line (V 0xFF, blanking over) keeps the counter the line
+// before loaded: a register 10 written there first counts after the next
+// frame's first interrupt; written a line earlier it is taken at once.
+TEST_F(SchedulerTest, LastLineKeepsTheReloadOfTheLineBefore) {
+    struct reload_case {
+        int written_on;   // lines before the frame's end
+        int old_value, new_value;
+        std::vector<int> lines;   // of the next frame's horizontal interrupts
+    };
+    const reload_case cases[] = {
+        {1, 17, 255, {17}},
+        {1, 100, 50, {100, 151, 202}},
+        {2, 17, 255, {}},
+        {2, 100, 50, {50, 101, 152, 203}},
+    };
+    for (const reload_case& c : cases) {
+        vdp_state.vdp_regs[0] = 0x10;
+        vdp_state.vdp_regs[10] = static_cast<uint8_t>(c.old_value);
+        run_frame(nullptr, nullptr);
+        // Just after the line starts (its event 0).
+        while (frame_timing.line < frame_timing.lines_per_frame - c.written_on || frame_timing.next_event != 1)
+            step();
+        vdp_state.vdp_regs[10] = static_cast<uint8_t>(c.new_value);
+        run_frame(nullptr, nullptr);
+        std::vector<int> lines;
+        run_frame(&lines, nullptr);
+        EXPECT_EQ(lines, c.lines) << c.written_on << " lines before the end: " << c.old_value << " then "
+                                  << c.new_value;
+    }
+}
+
 // With horizontal interrupts disabled the latch is still set; enabling them
 // later asserts the interrupt at once.
 TEST_F(SchedulerTest, HorizontalLatchWithInterruptDisabled) {
@@ -188,6 +219,28 @@ TEST_F(SchedulerTest, VerticalInterruptAtEvent3OfLine224) {
         run_frame(nullptr, nullptr);
         vdp_state.vint_pending = 0;
     }
+}
+
+// F shows from the vertical interrupt's time, though the line event that
+// raises the interrupt fires later, between the 68000's blocks.
+TEST_F(SchedulerTest, FlagShowsFromTheVerticalInterruptsTime) {
+    vdp_state.vdp_regs[1] = 0x20;
+    while (frame_timing.line < 224 || frame_timing.next_event != 3) step();
+    const uint32_t at = frame_timing.event_clock[3];
+    const struct {
+        int offset;
+        int f;
+    } cases[] = {{-1, 0}, {0, 1}, {30, 1}};
+    for (const auto& c : cases) {
+        cpu68k_clocks = at + c.offset;
+        EXPECT_EQ((vdp_read_status() >> 7) & 1, c.f) << c.offset;
+        EXPECT_EQ(vdp_state.vint_pending, 0) << c.offset;   // not raised by the read
+    }
+    log_capture::clear();
+    scheduler_check();
+    cpu68k_poll_interrupts();
+    EXPECT_EQ(count_log(5, "AUTOVECTOR 6"), 1);
+    EXPECT_EQ(vdp_read_status() & 0x80, 0);   // acknowledged
 }
 
 // A vertical interrupt that comes while the mask holds it off is taken when

@@ -176,11 +176,12 @@ TEST_F(StatusTest, BlankingBitsFromThePosition) {
 }
 
 TEST_F(StatusTest, StatusFlags) {
-    // F stays until the acknowledge; sprite overflow and collision clear on read.
+    // F stays until the acknowledge of the V-int it drives; sprite overflow
+    // and collision clear on read.
     vdp_state.vint_pending = 1;
     vdp_state.collision = 1;
     vdp_state.sprite_overflow = 1;
-    reg(1, 0x44);
+    reg(1, 0x64);
     at(10, 1000);
     EXPECT_EQ(vdp_read_status(), 0x02E0);   // FIFO empty, F, SOVR, C
     EXPECT_EQ(vdp_read_status(), 0x0280);
@@ -227,7 +228,7 @@ TEST_F(StatusTest, StatusReadDropsAPendingCommand) {
 }
 
 // The level on the 68000's lines: V-int over H-int, each only while enabled
-// (disabling withdraws it), each latch cleared by its own acknowledge.
+// (disabling withdraws it), each acknowledge clearing the one driven.
 TEST_F(StatusTest, InterruptLevels) {
     vdp_state.vint_pending = 1;
     vdp_state.hint_pending = 1;
@@ -245,6 +246,34 @@ TEST_F(StatusTest, InterruptLevels) {
     EXPECT_EQ(machine.cpu68k.ipl, 4u);
     vdp_acknowledge_interrupt(4);
     EXPECT_EQ(machine.cpu68k.ipl, 0u);
+}
+
+// The acknowledge clears the latch of the interrupt the VDP drives as it
+// comes, whatever level the 68000 latched an instruction before.
+TEST_F(StatusTest, AcknowledgeClearsTheInterruptDrivenThen) {
+    struct ack_case {
+        const char* what;
+        uint8_t reg0, reg1;   // enables: 0x10 H-int, 0x20 V-int
+        int vint, hint;       // latches before
+        int level;            // taken by the 68000
+        int vint_after, hint_after;
+    };
+    const ack_case cases[] = {
+        {"V-int taken", 0x10, 0x20, 1, 1, 6, 0, 1},
+        {"H-int taken alone", 0x10, 0x20, 0, 1, 4, 0, 0},
+        {"level 4 latched, V-int raised since: V-int cleared", 0x10, 0x20, 1, 1, 4, 0, 1},
+        {"level 6 latched, V-int withdrawn since: nothing cleared", 0x00, 0x00, 1, 1, 6, 1, 1},
+        {"level 6 latched, only H-int still driven: H-int cleared", 0x10, 0x00, 1, 1, 6, 1, 0},
+    };
+    for (const ack_case& c : cases) {
+        reg(0, c.reg0);
+        reg(1, c.reg1);
+        vdp_state.vint_pending = c.vint;
+        vdp_state.hint_pending = c.hint;
+        vdp_acknowledge_interrupt(c.level);
+        EXPECT_EQ(vdp_state.vint_pending, c.vint_after) << c.what;
+        EXPECT_EQ(vdp_state.hint_pending, c.hint_after) << c.what;
+    }
 }
 
 TEST_F(StatusTest, FrameRestartSetsTheClocksAndFrameStartTogglesOddFrame) {
