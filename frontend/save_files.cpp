@@ -46,7 +46,8 @@ bool claim_temporary(const std::string& path, std::string* temp, std::error_code
 }
 // Removes what earlier writes of path left when the program was killed
 // between claiming a temporary and renaming it (only names of exactly the
-// form claim_temporary makes), so they never pile up.
+// form claim_temporary makes). Done before each write, so at most one is
+// ever left, however many writes in a row a kill cuts short.
 void remove_stale_temporaries(const std::string& path) {
     const fs::path p(path);
     const std::string prefix = p.filename().string() + kTemporaryMark;
@@ -124,6 +125,7 @@ bool folder_exists_for(const std::string& path, std::string* why) {
 bool write_file_atomic(const std::string& path, const void* bytes, size_t size, std::string* why) {
     const std::string folder = folder_of(path);
     if (!make_folders(folder, why)) return false;
+    remove_stale_temporaries(path);
     std::string temp;
     std::error_code ec;
     if (!claim_temporary(path, &temp, &ec)) {
@@ -159,7 +161,6 @@ bool write_file_atomic(const std::string& path, const void* bytes, size_t size, 
         return false;
     }
     plat_sync_folder(folder);
-    remove_stale_temporaries(path);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -201,6 +202,36 @@ TEST_F(Saves, UnreadFileIsLeftAloneUntilTheGameWrites) {
     EXPECT_EQ(sram_writes, before);
     EXPECT_EQ(read_all(srm()), boot_ram(9).substr(0, 10));
     EXPECT_FALSE(exists(srm() + ".bak"));
+}
+
+// Temporaries that killed writes left (PATH.tmp- and six letters) go before
+// the next write, even one that never reaches its rename, so they never pile
+// up; names of any other form beside the file are not ours and stay.
+TEST_F(Saves, WritesClearWhatKilledWritesLeft) {
+    ASSERT_TRUE(make_folders(dir.path + "/saves", &unused));
+    const std::string stale[] = {srm() + ".tmp-abcXYZ", srm() + ".tmp-012345"};
+    const std::string others[] = {srm() + ".tmp-abc", srm() + ".tmp-abcdefg", srm() + ".tmp-abc_de", srm() + ".bak"};
+    for (const std::string& p : stale) write_all(p, "cut short");
+    for (const std::string& p : others) write_all(p, "someone else's");
+    std::string why;
+    ASSERT_TRUE(write_file_atomic(srm(), "whole", 5, &why)) << why;
+    EXPECT_EQ(read_all(srm()), "whole");
+    for (const std::string& p : stale) EXPECT_FALSE(exists(p)) << p;
+    for (const std::string& p : others) EXPECT_EQ(read_all(p), "someone else's") << p;
+
+    // A write that fails at its rename (a folder where the file goes)
+    // cleared them all the same, and took its own temporary away.
+    const std::string blocked = dir.path + "/saves/blocked.srm";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    write_all(blocked + "/inside", "x");
+    write_all(blocked + ".tmp-qwerty", "cut short");
+    EXPECT_FALSE(write_file_atomic(blocked, "again", 5, &why));
+    EXPECT_FALSE(exists(blocked + ".tmp-qwerty"));
+    int temps = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path + "/saves"))
+        temps += e.path().filename().string().rfind("blocked.srm.tmp-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(temps, 0);
+    EXPECT_EQ(read_all(srm()), "whole");
 }
 
 // A folder that cannot take files: the message says so, the game goes on,
