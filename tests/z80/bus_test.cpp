@@ -451,7 +451,7 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
 
 // Ten LD A,(nn) and HALT for a budget of 140 cycles: from Z80 RAM they all
 // run (130 cycles); through the bank window each waits for the 68000's bus
-// (some 3.3 cycles) and holds the 68000 off its bus for 11 of its cycles.
+// (some 3.2 cycles) and holds the 68000 off its bus for 11 of its cycles.
 TEST_F(Z80Bus, WindowAccessesCostBothProcessors) {
     struct load_case {
         uint8_t high;      // high byte of the address loaded
@@ -495,6 +495,8 @@ TEST_F(Z80Bus, EachPlaceTheZ80ReadsHasItsOwnWait) {
         {0x7F08, 390 + 30 * 37 / 15, 330},
         {0x8000, 390 + 30 * 48 / 15, 330},
     };
+    frame_timing_reset();   // the HV counter comes from the line's timing
+    vdp_reset();
     for (const wait_case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
         cpuz80_reset();
