@@ -273,8 +273,10 @@ void interpret() {
 // (the frame's clock); time it spent held by a device (the VDP's FIFO, a
 // DMA) is not its accesses and pays none.
 inline void charge_refresh(uint32_t start, uint32_t clocks) {
-    const uint32_t crossed = (start + clocks) / kCpu68kRefreshPeriod - start / kCpu68kRefreshPeriod;
-    cpu68k_clocks += crossed * kCpu68kRefreshWait;
+    static_assert((kCpu68kRefreshPeriod & (kCpu68kRefreshPeriod - 1)) == 0);
+    const uint32_t end = start + clocks;
+    if ((end ^ start) >= kCpu68kRefreshPeriod) [[unlikely]]   // a multiple crossed
+        cpu68k_clocks += (end / kCpu68kRefreshPeriod - start / kCpu68kRefreshPeriod) * kCpu68kRefreshWait;
 }
 
 // The clocks of a block cut short: the instructions before the one that cut
