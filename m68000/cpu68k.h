@@ -183,3 +183,13 @@ extern cpu68k_debug_fn cpu68k_debug_hook;
 extern bool cpu68k_debug_stopped;
 extern uint32_t cpu68k_cut_clocks;
 inline constexpr uint32_t kCpu68kOwnClocks = ~0u;
+
+// The console refreshes its DRAM every 128 of the 68000's clocks, and the
+// 68000's cartridge accesses wait meanwhile: a block of cartridge code pays
+// kCpu68kRefreshWait for every multiple of kCpu68kRefreshPeriod of the
+// frame's clock its own clocks cross, counted from where it starts and
+// charged as it ends (a timer, not a count of the code run, so a polling loop
+// meets it at the same points of every frame whatever ran before). Work-RAM
+// code, idling and device holds pay nothing.
+inline constexpr uint32_t kCpu68kRefreshPeriod = 128;
+inline constexpr uint32_t kCpu68kRefreshWait = 2;

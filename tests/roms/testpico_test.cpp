@@ -25,9 +25,6 @@ struct known_failure {
     const char* why;
 };
 const known_failure kNotYet[] = {
-    {22, "68000 loop in ROM: V reads 0xDB, the console 0xDF (about 1.8 % of its time missing, the bus's refresh)"},
-    {26, "Z80 reads of the VDP's port: its loop ends at V 0x97, the console 0x91 (too long a wait per read)"},
-    {27, "Z80 reads of ROM through the bank window: its loop ends at V 0x97, the console 0x95-0x96"},
     {36, "YM2612 timer B stopped and started again: the counts seen differ"},
     {37, "YM2612 timers A and B run together: the counts seen differ"},
 };
