@@ -28,8 +28,6 @@ const known_failure kNotYet[] = {
     {22, "68000 loop in ROM: V reads 0xDB, the console 0xDF (about 1.8 % of its time missing, the bus's refresh)"},
     {26, "Z80 reads of the VDP's port: its loop ends at V 0x97, the console 0x91 (too long a wait per read)"},
     {27, "Z80 reads of ROM through the bank window: its loop ends at V 0x97, the console 0x95-0x96"},
-    {36, "YM2612 timer B stopped and started again: the counts seen differ"},
-    {37, "YM2612 timers A and B run together: the counts seen differ"},
     {38, "H-int counter: a reload value written as VB falls is already taken for the next frame's first line"},
     {41, "V-int then H-int acknowledged: the second interrupt is seen once, the console twice"},
     {43, "H-int then V-int acknowledged: what the second handler records differs"},
