@@ -62,7 +62,8 @@ void write_mode(fm_chip& chip, int r, int value) {
         // the ticks of its free-running divider after the load.
         if ((value & 1) && !(chip.mode & 1)) chip.timer_a_counter = 1 + 1024 - chip.timer_a_value;
         if ((value & 2) && !(chip.mode & 2)) {
-            const int32_t first_tick = chip.timer_b_tick == 1 ? 17 : chip.timer_b_tick;
+            const int32_t tick = ((chip.timer_b_tick - 1) & 15) + 1;   // a record never reset holds 0
+            const int32_t first_tick = tick == 1 ? 17 : tick;
             chip.timer_b_counter = first_tick + 16 * (255 - chip.timer_b_value);
         }
         const int old_mode = chip.mode;
