@@ -236,7 +236,8 @@ bool cpu68k_step() {
     return !def || def->ends_block;
 }
 
-uint32_t cpu68k_now() {
+namespace {
+uint32_t access_time() {
     if (stepping_insn) return cpu68k_clocks + access_point(stepping_insn->clocks);
     const cpu68k_block* b = running_block;
     if (!b) return cpu68k_clocks;
@@ -250,6 +251,14 @@ uint32_t cpu68k_now() {
     }
     if (!c.insn->routine) return cpu68k_clocks + c.before;   // not in this block: its end
     return cpu68k_clocks + c.before + access_point(c.insn->clocks);
+}
+}  // namespace
+
+uint32_t cpu68k_first_word_lead = 0;
+
+uint32_t cpu68k_now() {
+    const uint32_t t = access_time();
+    return t > cpu68k_first_word_lead ? t - cpu68k_first_word_lead : 0;
 }
 
 bool cpu68k_in_instruction() { return running_block != nullptr || stepping_insn != nullptr; }

@@ -145,6 +145,10 @@ void cpu68k_set_ipl(uint32_t level);
 // the last four of its own (its final prefetch). Between instructions it is
 // cpu68k_clocks.
 uint32_t cpu68k_now();
+// A long access to a device is two word accesses 4 clocks apart:
+// cpu68k_now() gives the second's time, and the first's while this is 4
+// (set by the device around its first word).
+extern uint32_t cpu68k_first_word_lead;
 // Whether an instruction is running (a device access from inside it).
 bool cpu68k_in_instruction();
 // Forgets the decoded code of 68000 addresses first to end-1 (whose bytes

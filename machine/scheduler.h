@@ -12,13 +12,11 @@
 #include "base/frame_timing.h"
 
 // Where in the line the events fall, in 68000 cycles: event 3 (the vertical
-// interrupt) just after the H counter wraps to 0 (780 master clocks into the
-// line in 40-cell mode, 760 in 32; 114 cycles is past both however the line
-// falls on the 68000's clock, and F is read set from there), event 4 (the horizontal
+// interrupt) just after the H counter wraps to 0, event 4 (the horizontal
 // interrupt) kLastEventLead cycles before the next line: early enough that
 // a handler entered at once still reads the V counter of the line that
 // raised it, as programs written on the console expect.
-inline constexpr uint32_t kEventOffset[4] = {0, 36, 74, 114};
+inline constexpr uint32_t kEventOffset[4] = {0, 36, 74, 112};
 inline constexpr uint32_t kLastEventLead = 100;
 
 // Sets the constant fields from the console model, the frame-start event
