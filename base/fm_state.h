@@ -62,6 +62,9 @@ struct fm_chip {
     // (meaningful while the run bit in mode is set).
     int32_t timer_a_value, timer_a_counter;
     int32_t timer_b_value, timer_b_counter;
+    // Timer B's divider by 16 runs whether B runs or not: samples left to
+    // its next tick (1-16; 0 before the first reset).
+    int32_t timer_b_tick;
     std::array<fm_channel, 6> channels;
     // Channel 3's per-operator frequencies (0xA8-0xAE): operators 3, 1, 2.
     std::array<int32_t, 3> ch3_fn_block;

@@ -236,7 +236,8 @@ bool cpu68k_step() {
     return !def || def->ends_block;
 }
 
-uint32_t cpu68k_now() {
+namespace {
+uint32_t access_time() {
     if (stepping_insn) return cpu68k_clocks + access_point(stepping_insn->clocks);
     const cpu68k_block* b = running_block;
     if (!b) return cpu68k_clocks;
@@ -250,6 +251,14 @@ uint32_t cpu68k_now() {
     }
     if (!c.insn->routine) return cpu68k_clocks + c.before;   // not in this block: its end
     return cpu68k_clocks + c.before + access_point(c.insn->clocks);
+}
+}  // namespace
+
+uint32_t cpu68k_first_word_lead = 0;
+
+uint32_t cpu68k_now() {
+    const uint32_t t = access_time();
+    return t > cpu68k_first_word_lead ? t - cpu68k_first_word_lead : 0;
 }
 
 bool cpu68k_in_instruction() { return running_block != nullptr || stepping_insn != nullptr; }
@@ -269,12 +278,23 @@ void interpret() {
     }
 }
 
+// The refresh waits that fell while a block's own clocks ran from `start`
+// (the frame's clock); time it spent held by a device (the VDP's FIFO, a
+// DMA) is not its accesses and pays none.
+inline void charge_refresh(uint32_t start, uint32_t clocks) {
+    static_assert((kCpu68kRefreshPeriod & (kCpu68kRefreshPeriod - 1)) == 0);
+    const uint32_t end = start + clocks;
+    if ((end ^ start) >= kCpu68kRefreshPeriod) [[unlikely]]   // a multiple crossed
+        cpu68k_clocks += (end / kCpu68kRefreshPeriod - start / kCpu68kRefreshPeriod) * kCpu68kRefreshWait;
+}
+
 // The clocks of a block cut short: the instructions before the one that cut
 // it (the one before `after`), and that one's whole time.
-[[gnu::cold, gnu::noinline]] void charge_cut(const cpu68k_insn* first, const cpu68k_insn* after) {
+[[gnu::cold, gnu::noinline]] void charge_cut(const cpu68k_insn* first, const cpu68k_insn* after, uint32_t start) {
     uint32_t clocks = cpu68k_cut_clocks == kCpu68kOwnClocks ? after[-1].clocks : cpu68k_cut_clocks;
     for (const cpu68k_insn* i = first; i + 1 != after; ++i) clocks += i->clocks;
     cpu68k_clocks += clocks;
+    charge_refresh(start, clocks);
     cpu68k_cut_clocks = 0;
     cpu68k_block_cut = false;
 }
@@ -360,6 +380,7 @@ void cpu68k_run(uint32_t until) {
             *head = b;
         }
         cpu68k_insn* insn = b->insns;
+        const uint32_t start = cpu68k_clocks;
         running_block = b;
         do {
             insn->routine(insn);
@@ -368,8 +389,9 @@ void cpu68k_run(uint32_t until) {
         running_block = nullptr;
         if (!cpu68k_block_cut) [[likely]] {
             cpu68k_clocks += b->clocks;
+            charge_refresh(start, b->clocks);
         } else {
-            charge_cut(b->insns, insn);
+            charge_cut(b->insns, insn, start);
             if (fatal_error_raised()) break;
             settle(until);
         }

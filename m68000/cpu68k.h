@@ -145,6 +145,10 @@ void cpu68k_set_ipl(uint32_t level);
 // the last four of its own (its final prefetch). Between instructions it is
 // cpu68k_clocks.
 uint32_t cpu68k_now();
+// A long access to a device is two word accesses 4 clocks apart:
+// cpu68k_now() gives the second's time, and the first's while this is 4
+// (set by the device around its first word).
+extern uint32_t cpu68k_first_word_lead;
 // Whether an instruction is running (a device access from inside it).
 bool cpu68k_in_instruction();
 // Forgets the decoded code of 68000 addresses first to end-1 (whose bytes
@@ -183,3 +187,13 @@ extern cpu68k_debug_fn cpu68k_debug_hook;
 extern bool cpu68k_debug_stopped;
 extern uint32_t cpu68k_cut_clocks;
 inline constexpr uint32_t kCpu68kOwnClocks = ~0u;
+
+// The console refreshes its DRAM every 128 of the 68000's clocks, and the
+// 68000's cartridge accesses wait meanwhile: a block of cartridge code pays
+// kCpu68kRefreshWait for every multiple of kCpu68kRefreshPeriod of the
+// frame's clock its own clocks cross, counted from where it starts and
+// charged as it ends (a timer, not a count of the code run, so a polling loop
+// meets it at the same points of every frame whatever ran before). Work-RAM
+// code, idling and device holds pay nothing.
+inline constexpr uint32_t kCpu68kRefreshPeriod = 128;
+inline constexpr uint32_t kCpu68kRefreshWait = 2;

@@ -13,14 +13,18 @@
 
 namespace {
 
-// Every access to the 68000's side (the window, the VDP's PSG port) waits
-// for the 68000's bus: the Z80 about 3.3 cycles (50 master clocks) on
-// average, and the 68000 is off its bus while the access runs there.
-constexpr uint32_t kWindowWaitMaster = 50;
+// Every access to the 68000's side (the window, the VDP's ports) waits for
+// the 68000's bus, and the 68000 is off its bus while the access runs there.
+// The Z80's wait is an average in master clocks, the fractions carried: about
+// 3.2 cycles through the window to the cartridge, 2.5 at the VDP's ports
+// (measured on consoles: a loop of 1536 reads ends 21-22 lines later than
+// from Z80 RAM through the window, 17 lines at the HV counter).
+constexpr uint32_t kWindowWaitMaster = 48;
+constexpr uint32_t kVdpWaitMaster = 37;
 constexpr uint32_t kWindowHolds68k = 11;
-void window_wait() {
+void window_wait(uint32_t master) {
     uint32_t& owed = machine.z80.window_wait;
-    owed += kWindowWaitMaster;
+    owed += master;
     z80_wait(static_cast<int32_t>(owed / kMasterPerZ80));
     owed %= kMasterPerZ80;
     cpu68k_clocks += kWindowHolds68k;
@@ -62,13 +66,13 @@ void bank_store(uint16_t, uint8_t v) { cpuz80_bank_write(v); }
 // the PSG at the odd bytes of 0x7F10-0x7F17), reached over the 68000's bus;
 // above it nothing answers.
 uint8_t vdp_port_fetch(uint16_t a) {
-    window_wait();
+    window_wait(kVdpWaitMaster);
     if (a < 0x7F20) return static_cast<uint8_t>(vdp_fetch_byte(0xC00000u | (a & 0x1F)));
     log_message(1, "[Z80] Invalid memory read (byte) 0x%X", a);
     return 0;
 }
 void vdp_port_store(uint16_t a, uint8_t v) {
-    window_wait();
+    window_wait(kVdpWaitMaster);
     if (a < 0x7F20) {
         vdp_store_byte(0xC00000u | (a & 0x1F), v);
         return;
@@ -80,11 +84,11 @@ void vdp_port_store(uint16_t a, uint8_t v) {
 uint32_t window_address(uint16_t a) { return (z80_bank | (a - 0x8000u)) & 0xFFFFFF; }
 
 uint8_t window_fetch(uint16_t a) {
-    window_wait();
+    window_wait(kWindowWaitMaster);
     return static_cast<uint8_t>(mem68k_fetch_byte(window_address(a)));
 }
 void window_store(uint16_t a, uint8_t v) {
-    window_wait();
+    window_wait(kWindowWaitMaster);
     mem68k_store_byte(window_address(a), v);
 }
 

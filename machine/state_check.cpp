@@ -62,7 +62,8 @@ const char* check_fm(const fm_chip& f, const fm_chip& live) {
         !within(f.lfo_period, 0, 108) || f.lfo_count < 0)
         return "FM LFO";
     if (!within(f.dac_value, -256, 254) || !within(f.dac_enable, 0, 1) || f.timer_a_counter < 0 ||
-        f.timer_b_counter < 0 || !within(f.timer_a_value, 0, 1024) || !within(f.timer_b_value, 0, 256 * 16))
+        f.timer_b_counter < 0 || !within(f.timer_a_value, 0, 1024) || !within(f.timer_b_value, 0, 256 * 16) ||
+        !within(f.timer_b_tick, 0, 16))
         return "FM timers";
     if (!within(f.eg_wait, 0, 2) || !within(f.csm_keyed, 0, 1)) return "FM envelope clock";
     if (!within(f.master_pos, -kFrameMaster, kFrameMaster) || !within(f.busy_until, -kFrameMaster, kFrameMaster))

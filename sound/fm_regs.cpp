@@ -3,7 +3,8 @@
 // emulated time, and a data write leaves the busy flag up for its time),
 // register decoding into the chip's record, key on and off, the LFO register,
 // the mode registers with timers A and B (counted in the chip's samples,
-// reloading on overflow), CSM key-on of channel 3 and the IRQ flag.
+// B through a divider that never stops, reloading on overflow), CSM key-on of
+// channel 3 and the IRQ flag.
 #include "sound/ym2612.h"
 #include "base/machine_state.h"
 #include "sound/sound.h"
@@ -55,10 +56,16 @@ void write_mode(fm_chip& chip, int r, int value) {
     case 0x26: chip.timer_b_value = value; return;
     case 0x27:
     {
-        // A timer starts a full period when its run bit goes from 0 to 1; a
-        // running timer keeps counting, and clearing the bit stops it.
-        if ((value & 1) && !(chip.mode & 1)) chip.timer_a_counter = 1024 - chip.timer_a_value;
-        if ((value & 2) && !(chip.mode & 2)) chip.timer_b_counter = 16 * (256 - chip.timer_b_value);
+        // A run bit going from 0 to 1 loads its counter at the next sample,
+        // which does not count; a running timer keeps counting, and clearing
+        // the bit stops it. Timer A then counts every sample; timer B at
+        // the ticks of its free-running divider after the load.
+        if ((value & 1) && !(chip.mode & 1)) chip.timer_a_counter = 1 + 1024 - chip.timer_a_value;
+        if ((value & 2) && !(chip.mode & 2)) {
+            const int32_t tick = ((chip.timer_b_tick - 1) & 15) + 1;   // a record never reset holds 0
+            const int32_t first_tick = tick == 1 ? 17 : tick;
+            chip.timer_b_counter = first_tick + 16 * (255 - chip.timer_b_value);
+        }
         const int old_mode = chip.mode;
         chip.mode = value;
         if (value & 0x20) { chip.status &= ~2; update_irq(chip); }
@@ -205,6 +212,7 @@ void ym2612_reset(int chip_number) {
     chip.master_pos = kept.master_pos;
     chip.busy_until = kept.busy_until;
     chip.irq_mask = 3;
+    chip.timer_b_tick = 16;
     for (fm_channel& ch : chip.channels) {
         ch.pan = 3;   // both sides: some programs never write the pan bits
         ch.dirty = 1;
@@ -247,9 +255,9 @@ int ym2612_read(int chip_number, int port) {
 
 void fm::timer_a_step(fm_chip& chip, int samples) {
     if (!(chip.mode & 1)) return;
-    // A loaded state may hold any counter: beyond the longest period is one period.
+    // A loaded state may hold any counter: beyond the longest start is one period.
     const int32_t period = 1024 - (chip.timer_a_value & 0x3FF);   // the period written by now
-    if (chip.timer_a_counter > 1024 || chip.timer_a_counter < -1024) chip.timer_a_counter = period;
+    if (chip.timer_a_counter > 1025 || chip.timer_a_counter < -1024) chip.timer_a_counter = period;
     chip.timer_a_counter -= samples;
     while (chip.timer_a_counter <= 0) {
         if (chip.mode & 4) raise_flag(chip, 1);
@@ -259,9 +267,10 @@ void fm::timer_a_step(fm_chip& chip, int samples) {
 }
 
 void fm::timer_b_step(fm_chip& chip, int samples) {
+    chip.timer_b_tick = ((chip.timer_b_tick - 1 - samples) & 15) + 1;
     if (!(chip.mode & 2)) return;
     const int32_t period = 16 * (256 - (chip.timer_b_value & 0xFF));
-    if (chip.timer_b_counter > 4096 || chip.timer_b_counter < -4096) chip.timer_b_counter = period;
+    if (chip.timer_b_counter > 4097 || chip.timer_b_counter < -4096) chip.timer_b_counter = period;
     chip.timer_b_counter -= samples;
     if (chip.timer_b_counter <= 0) {
         if (chip.mode & 8) raise_flag(chip, 2);

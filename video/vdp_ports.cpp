@@ -323,9 +323,12 @@ uint32_t vdp_fetch_word(uint32_t address) {
     }
 }
 
-// The second word is the next region's at 0xDFFFFE (work RAM).
+// The second word is the next region's at 0xDFFFFE (work RAM). The first
+// is read 4 clocks before the second: a status or counter read sees that.
 uint32_t vdp_fetch_long(uint32_t address) {
+    cpu68k_first_word_lead = 4;
     uint32_t high = vdp_fetch_word(address);
+    cpu68k_first_word_lead = 0;
     const uint32_t next = (address + 2) & 0xFFFFFF;
     return (high << 16) | (next < 0xE00000 ? vdp_fetch_word(next) : mem68k_fetch_word(next));
 }

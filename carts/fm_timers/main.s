@@ -1,8 +1,10 @@
 | FM timers measured in lines: for each case below the timer runs (reloading
-| itself) and the lines passed over N overflows are counted on the VDP's
-| line counter; the counts are stored as longs from WORK_RAM + 0x10, then
-| "TIMR" at WORK_RAM. Cases: timer A at 0, 512 and 1000 (8 overflows each),
-| timer B at 0 (4 overflows) and 200 (8 overflows).
+| itself) and the lines passed over N overflows after its first are counted
+| on the VDP's line counter (the first overflow after a start is not a whole
+| period: timer A spends a sample loading, timer B counts at the ticks of a
+| divider that never stops); the counts are stored as longs from
+| WORK_RAM + 0x10, then "TIMR" at WORK_RAM. Cases: timer A at 0, 512 and 1000
+| (8 overflows each), timer B at 0 (4 overflows) and 200 (8 overflows).
         .include "common.inc"
         .include "sound.inc"
         cart_vectors
@@ -31,6 +33,14 @@ next:   fm0     0x27, 0x30              | both timers stopped, flags cleared
         move.b  VDP_LINE, d5
         move.b  #0x27, FM_ADDR0
         move.b  d3, FM_DATA0            | start
+first:  move.b  FM_ADDR0, d0            | the first overflow
+        and.b   d1, d0
+        beq.s   first
+        move.b  d3, d0                  | clear the flag; the timer runs on
+        or.b    #0x30, d0
+        move.b  #0x27, FM_ADDR0
+        move.b  d0, FM_DATA0
+        move.b  VDP_LINE, d5            | counted from here
 count:  move.b  VDP_LINE, d0
         cmp.b   d5, d0
         beq.s   1f

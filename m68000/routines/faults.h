@@ -85,7 +85,10 @@ constexpr fault_site fault_at() {
         constexpr bool kept = t == OP_ADEC || (t == OP_AINC && z != 3);
         return {first_pc(t, z) + before_pc, calc_clocks(t) + before_clocks, 0, kept ? kWhole : 0, 0};
     } else if constexpr (K == access_kind::second_read) {
-        return {4, calc_clocks(S.src_type) + read_clocks(S.src_type, z), 0, z == 3 ? 0 : kWhole, low_first ? 2u : 0u};
+        // CMPM's (Ax)+ is stepped only once its read is made; ADDX's and
+        // SUBX's -(Ax) on a byte or word before it.
+        constexpr bool stepped = z != 3 && t != OP_AINC;
+        return {4, calc_clocks(S.src_type) + read_clocks(S.src_type, z), 0, stepped ? kWhole : 0, low_first ? 2u : 0u};
     } else if constexpr (K == access_kind::write) {
         constexpr uint32_t s = S.src_type;
         constexpr uint32_t dst_calc = t == OP_ADEC ? 4 : t == OP_AINC ? 0 : calc_clocks(t);
@@ -103,7 +106,8 @@ constexpr fault_site fault_at() {
         else if constexpr (m == M_DBcc || m == M_DBRA) return {4, 2, 0, 0, 0};
         else if constexpr (m == M_BSR) return {0, 10, 0, 0, 0};   // stacks the target itself
         else {
-            constexpr uint32_t c = t == OP_AIND ? 0 : (t == OP_AIDX || t == OP_PIDX) ? 6 : 2;
+            // An absolute long target reads its second word (4 clocks) before the jump.
+            constexpr uint32_t c = t == OP_AIND ? 0 : (t == OP_AIDX || t == OP_PIDX) ? 6 : t == OP_ABSL ? 4 : 2;
             constexpr uint32_t pc = (m == M_JSR && t != OP_AIND) ? 2 + ext_bytes(t) : 2;
             return {pc, c, 0, 0, 0};
         }

@@ -184,6 +184,44 @@ TEST_F(Cache, ExceptionEndsTheBlockAndChargesOnlyWhatRan) {
     }
 }
 
+// Cartridge code pays 2 clocks for each multiple of 128 of the frame's clock
+// that its block's own clocks cross; work-RAM code and time a device held the
+// processor pay nothing.
+void hold_300(cpu68k_insn* i) { cpu68k_clocks += 300; step(i); }
+
+TEST_F(Cache, CartridgeBlocksWaitForTheRefresh) {
+    struct refresh_case {
+        uint32_t base;
+        uint32_t start;   // the frame's clock where the block starts
+        int nops;
+        bool held;        // a first instruction the VDP holds for 300 clocks
+        uint32_t took;
+    };
+    const refresh_case cases[] = {
+        {0x1000, 0, 10, false, 48},         // 4 x 10 + BRA.S 8 (its stand-in adds no taken time)
+        {0x1000, 100, 10, false, 50},       // crosses 128
+        {0x1000, 127, 1, false, 14},        // one clock short of it, then past
+        {0x1000, 128, 10, false, 48},       // starts on it: the next is 256
+        {0x1000, 120, 64, false, 270},      // 264 clocks to 384: across 128, 256 and 384
+        {0xFF0000, 100, 10, false, 48},     // work RAM
+        {0x1000, 0, 10, true, 352},         // 52 clocks of its own, 300 held
+    };
+    for (const refresh_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.base << std::dec << " from " << c.start << ", " << c.nops);
+        cpu68k_reset();
+        install(MOVEQ0_D7, hold_300, hold_300);
+        uint32_t a = c.base;
+        if (c.held) flat_memory::store_word(a, MOVEQ0_D7), a += 2;
+        for (int k = 0; k < c.nops; ++k, a += 2) flat_memory::store_word(a, NOP);
+        flat_memory::store_word(a, BRA_SELF);
+        cpu68k_regs_state.pc = c.base;
+        cpu68k_clocks = c.start;
+        cpu68k_run(c.start + 1);   // one block (in work RAM, one pass of the interpreter)
+        EXPECT_EQ(cpu68k_clocks - c.start, c.took);
+        EXPECT_EQ(cpu68k_regs_state.pc, a);
+    }
+}
+
 // An opcode the 68000 does not define raises the illegal-instruction
 // exception; only when the handler's own code cannot be decoded either does
 // the program end, with that address.
@@ -256,14 +294,16 @@ TEST_F(Cache, FrameRunsUntilTheSchedulerEndsIt) {
     flat_memory::put_words(0x200, {NOP, 0x60FC});   // NOP; BRA.S back to the NOP
     run_frame(0x200);
     EXPECT_EQ(frame_timing.frame, 1u);
-    EXPECT_LT(cpu68k_clocks, 12u);   // what the last block ran past the frame's last event
+    EXPECT_LT(cpu68k_clocks, 14u);   // what the last block ran past the frame's last event
     EXPECT_EQ(frame_timing.line, 0);
     // A frame's worth of cycles in blocks of 12: 262 lines of 3420 master
-    // clocks, 7 to a 68000 cycle, up to the last event a little before the end.
+    // clocks, 7 to a 68000 cycle, up to the last event a little before the
+    // end; the refresh adds 2 where a block crosses a multiple of 128.
     const int blocks = ran_plain[NOP] + ran_flags[NOP];
-    const int frame_cycles = 262 * 3420 / 7 - static_cast<int>(kLastEventLead);
-    EXPECT_GE(blocks * 12, frame_cycles);
-    EXPECT_LT(blocks * 12, frame_cycles + 12);
+    const uint32_t frame_cycles = 262 * 3420 / 7 - kLastEventLead;
+    int expected = 0;
+    for (uint32_t t = 0; t < frame_cycles; ++expected) t += 12 + 2 * ((t + 12) / 128 - t / 128);
+    EXPECT_EQ(blocks, expected);
     EXPECT_EQ(cpu68k_regs_state.pc, 0x200u);
     run_frame(cpu68k_regs_state.pc);
     EXPECT_EQ(frame_timing.frame, 2u);

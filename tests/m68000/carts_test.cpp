@@ -80,4 +80,20 @@ TEST(CpuCarts, ExceptionsReachTheirHandlers) {
     expect_reviewed_picture("cpu_exceptions");
 }
 
+// Two address-error details: CMPM's second operand faulting leaves (Ax)+ unstepped, whatever the size; a jump to
+// an odd absolute long address reads the address's second word first, 2 clocks a jump more than the short form.
+TEST(CpuCarts, AddressErrorDetails) {
+    const std::vector<uint8_t> ram = run_cart("cpu_fault_rules", 30);
+    ASSERT_EQ(ram.size(), 0x10000u);
+    ASSERT_EQ(word_at(ram, 0x10), 0x600Du);   // ran to the end
+    EXPECT_EQ(long_at(ram, 0x12), 0xFF0102u);  // CMPM.W: A0 stepped
+    EXPECT_EQ(long_at(ram, 0x16), 0xFF0201u);  // A1 not
+    EXPECT_EQ(long_at(ram, 0x1A), 0xFF0104u);  // CMPM.L
+    EXPECT_EQ(long_at(ram, 0x1E), 0xFF0201u);
+    // 1024 x 2 clocks = 2048 68000 clocks, 4.2 lines of 488.6.
+    const int lines = static_cast<int>(word_at(ram, 0x0C) >> 8) - static_cast<int>(word_at(ram, 0x0E) >> 8);
+    EXPECT_GE(lines, 3);
+    EXPECT_LE(lines, 5);
+}
+
 }  // namespace

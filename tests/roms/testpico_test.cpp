@@ -2,9 +2,8 @@
 // tests one after another and prints each failure ("failed N: name") and
 // then "P/57 passed, S skipped." on plane A. The screen only keeps its last
 // lines, so the text is read after every frame. A console passes all 45 of
-// its Mega Drive tests and skips the 12 that need a 32X; the table below
-// names the ones this machine does not pass yet, with the reason, and the
-// test fails on any other failure and on an entry that has come to pass.
+// its Mega Drive tests and skips the 12 that need a 32X; so must this
+// machine, and each failure prints its own line.
 #include "base/report.h"
 #include "frontend/cartridge_file.h"
 #include "machine/machine.h"
@@ -13,24 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
 
 const std::string kImage = std::string(VELMORA_SHARED_DIR) + "/roms/testpico/testpico.bin";
-
-struct known_failure {
-    int test;
-    const char* why;
-};
-const known_failure kNotYet[] = {
-    {22, "68000 loop in ROM: V reads 0xDB, the console 0xDF (about 1.8 % of its time missing, the bus's refresh)"},
-    {26, "Z80 reads of the VDP's port: its loop ends at V 0x97, the console 0x91 (too long a wait per read)"},
-    {27, "Z80 reads of ROM through the bank window: its loop ends at V 0x97, the console 0x95-0x96"},
-    {36, "YM2612 timer B stopped and started again: the counts seen differ"},
-    {37, "YM2612 timers A and B run together: the counts seen differ"},
-};
 
 // Plane A's name table at 0xC000, 64 x 32 cells; the font's space is tile 0x500.
 std::string row_text(int row) {
@@ -65,17 +51,11 @@ TEST(Testpico, PassesWhatTheConsolePasses) {
     ASSERT_FALSE(verdict.empty()) << "the program never printed its verdict (a hang?)";
     std::printf("testpico: %s\n", verdict.c_str());
 
-    std::set<int> expected;
-    for (const known_failure& k : kNotYet) {
-        expected.insert(k.test);
-        EXPECT_TRUE(failed.count(k.test)) << "test " << k.test << " passes now: take it out of the table (" << k.why
-                                          << ")";
-    }
-    for (const auto& [n, line] : failed) EXPECT_TRUE(expected.count(n)) << line;
+    for (const auto& [n, line] : failed) ADD_FAILURE() << line;
     int passed = 0, skipped = 0;
     ASSERT_EQ(std::sscanf(verdict.c_str(), " %d/57 passed, %d skipped", &passed, &skipped), 2) << verdict;
     EXPECT_EQ(skipped, 12);
-    EXPECT_EQ(passed, 45 - static_cast<int>(expected.size()));
+    EXPECT_EQ(passed, 45);
 }
 
 }  // namespace

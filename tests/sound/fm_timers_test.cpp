@@ -1,5 +1,6 @@
-// Timers A and B counted in the chip's samples (reloading on overflow), the status flags and IRQ flag, and CSM
-// keying of channel 3 by timer A.
+// Timers A and B counted in the chip's samples (a start loading at the next sample, reloading on overflow; B
+// through a divider that runs whether B does or not), the status flags and IRQ flag, and CSM keying of channel 3 by
+// timer A.
 #include "fm_test_util.h"
 #include <gtest/gtest.h>
 #include <vector>
@@ -25,8 +26,11 @@ TEST(FmTimers, TimerAPeriodInSamples) {
         fm_reg(0x24, c.value >> 2);
         fm_reg(0x25, c.value & 3);
         fm_reg(0x27, 0x05);
-        EXPECT_EQ(samples_until_status(2000), c.samples) << "A=" << c.value;
+        // The start's load takes a sample; the overflows' reloads do not.
+        EXPECT_EQ(samples_until_status(2000), c.samples + 1) << "A=" << c.value;
         EXPECT_EQ(ym2612_read(0, 0), 1);
+        fm_reg(0x27, 0x15);
+        EXPECT_EQ(samples_until_status(2000), c.samples) << "A=" << c.value;
     }
 }
 
@@ -38,6 +42,65 @@ TEST(FmTimers, TimerBPeriodInSamples) {
         EXPECT_EQ(samples_until_status(5000), c.samples) << "B=" << c.value;
         EXPECT_EQ(ym2612_read(0, 0), 2);
     }
+}
+
+// Timer B counts at the ticks of a divider by 16 that runs from the reset whether B runs or not: a start loads at
+// the next sample, and the first count is the divider's next tick after it.
+TEST(FmTimers, TimerBCountsAtItsDividersTicks) {
+    struct start_case {
+        int before;   // samples run with B stopped
+        int value;
+        int first;    // samples from the start to the flag
+    };
+    for (start_case c : {start_case{0, 255, 16}, {5, 255, 11}, {14, 255, 2}, {16, 255, 16}, {37, 255, 11},
+                         {5, 254, 27}, {15, 255, 17}}) {   // the last: the tick of the loading sample is lost
+        fm_fresh_chip();
+        fm_reg(0x26, c.value);
+        fm_run_single(c.before);
+        fm_reg(0x27, 0x0A);
+        EXPECT_EQ(samples_until_status(100), c.first) << c.before << " samples before";
+    }
+}
+
+TEST(FmTimers, TimerBStoppedAndStartedAgainKeepsItsDividersPhase) {
+    fm_fresh_chip();
+    fm_reg(0x26, 255);
+    fm_reg(0x27, 0x0A);
+    EXPECT_EQ(samples_until_status(100), 16);
+    fm_reg(0x27, 0x30);   // stopped, flags cleared
+    fm_run_single(13);
+    EXPECT_EQ(ym2612_read(0, 0), 0);
+    fm_reg(0x27, 0x0A);
+    EXPECT_EQ(samples_until_status(100), 3) << "the divider's tick 16 samples after the last overflow";
+}
+
+// A started right after B's overflow with a period one shorter than B's: the loading sample makes up the difference
+// and both overflow together, and go on together once both have reloaded equal periods.
+TEST(FmTimers, TimerAStartedAtBsOverflowOverflowsWithIt) {
+    fm_fresh_chip();
+    fm_reg(0x24, 0xFC);
+    fm_reg(0x25, 0x01);   // A = 1009: 15 samples
+    fm_reg(0x26, 0xFF);
+    fm_reg(0x27, 0x0A);
+    EXPECT_EQ(samples_until_status(100), 16);
+    fm_reg(0x27, 0x3F);   // start A, both flags on and cleared
+    fm_reg(0x24, 0xF0);
+    fm_reg(0x25, 0x00);   // A = 960: taken at its next reload
+    fm_reg(0x26, 0xFC);   // B: 4 counts, likewise
+    EXPECT_EQ(samples_until_status(100), 16);
+    EXPECT_EQ(ym2612_read(0, 0), 3);
+    fm_reg(0x27, 0x3F);
+    EXPECT_EQ(samples_until_status(100), 64);
+    EXPECT_EQ(ym2612_read(0, 0), 3);
+    // Both stopped and started again between B's ticks: B counts from its divider, A from the start.
+    fm_reg(0x27, 0x3C);
+    fm_run_single(51);
+    fm_reg(0x27, 0x0F);
+    EXPECT_EQ(samples_until_status(100), 61);   // B's fourth tick after the start
+    EXPECT_EQ(ym2612_read(0, 0), 2);
+    fm_reg(0x27, 0x2F);   // B's flag cleared; both run on
+    EXPECT_EQ(samples_until_status(100), 4);    // A: the loading sample and 64
+    EXPECT_EQ(ym2612_read(0, 0), 1);
 }
 
 TEST(FmTimers, TimerBCountsSamplesWhateverTheCalls) {
@@ -60,6 +123,8 @@ TEST(FmTimers, OverflowReloadsAndFlagResetKeepsItRunning) {
     fm_reg(0x25, 0x02);   // A = 1022: two samples
     fm_reg(0x27, 0x15);
     fm_run_single(2);
+    EXPECT_EQ(ym2612_read(0, 0), 0) << "the first sample loads";
+    fm_run_single(1);
     EXPECT_EQ(ym2612_read(0, 0), 1);
     EXPECT_EQ(chip.irq, 1);
     EXPECT_EQ(chip.timer_a_counter, 2) << "reloaded by its overflow";
@@ -87,17 +152,17 @@ TEST(FmTimers, DisabledFlagLetsTheTimerRunSilently) {
 
 TEST(FmTimers, RunBitStartsAFullPeriodOnlyFromStopped) {
     fm_chip& chip = fm_fresh_chip();
-    fm_reg(0x27, 0x01);   // A = 0: 1024 samples
+    fm_reg(0x27, 0x01);   // A = 0: 1024 samples after the loading one
     fm_run_single(100);
-    EXPECT_EQ(chip.timer_a_counter, 924);
+    EXPECT_EQ(chip.timer_a_counter, 925);
     fm_reg(0x25, 0x03);
     fm_reg(0x27, 0x01);   // already running: not restarted
-    EXPECT_EQ(chip.timer_a_counter, 924);
+    EXPECT_EQ(chip.timer_a_counter, 925);
     fm_reg(0x27, 0x00);   // stopped
     fm_run_single(100);
-    EXPECT_EQ(chip.timer_a_counter, 924);
+    EXPECT_EQ(chip.timer_a_counter, 925);
     fm_reg(0x27, 0x01);   // started again, with the new value
-    EXPECT_EQ(chip.timer_a_counter, 1021);
+    EXPECT_EQ(chip.timer_a_counter, 1022);
 }
 
 TEST(FmTimers, IrqFlagFollowsTheMask) {
@@ -121,8 +186,9 @@ TEST(FmCsm, TimerAOverflowKeysChannel3ForOneSample) {
     fm_reg(0x24, 0xFF);
     fm_reg(0x25, 0x00);   // A = 1020: an overflow every four samples
     fm_reg(0x27, 0x81);   // CSM, load A; the flag itself stays off
+    fm_run_single(4);     // the loading sample and three counts
     for (const auto& op : chip.channels[2].op) EXPECT_EQ(op.key, 0);
-    fm_run_single(4);
+    fm_run_single(1);
     for (const auto& op : chip.channels[2].op) {
         EXPECT_EQ(op.key, FM_KEY_CSM);
         EXPECT_EQ(op.eg_state, FM_EG_ATTACK);

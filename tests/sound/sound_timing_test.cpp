@@ -120,14 +120,17 @@ TEST_F(SoundTiming, TimersCountTheChipsSamples) {
         int reg27;        // run and flag bits of one timer
         int value_regs[2][2];
         int flag;
+        int first;        // samples from the start to the first overflow
         int samples;      // a period
     };
+    // Started at sample 5: A loads at the next sample and counts from the one after; B's divider, running since
+    // the reset, ticks at sample 16, 32, ...: its first count is the tick 11 samples on.
     const timer_case cases[] = {
-        {0x05, {{0x24, 0xFF}, {0x25, 0x03}}, 1, 1},                // A = 1023
-        {0x05, {{0x24, 0x00}, {0x25, 0x00}}, 1, 1024},             // A = 0
-        {0x05, {{0x24, 0xC8}, {0x25, 0x02}}, 1, 1024 - 802},
-        {0x0A, {{0x26, 0xFF}, {0x26, 0xFF}}, 2, 16},               // B = 255
-        {0x0A, {{0x26, 0xC8}, {0x26, 0xC8}}, 2, 16 * (256 - 0xC8)},
+        {0x05, {{0x24, 0xFF}, {0x25, 0x03}}, 1, 2, 1},                            // A = 1023
+        {0x05, {{0x24, 0x00}, {0x25, 0x00}}, 1, 1025, 1024},                      // A = 0
+        {0x05, {{0x24, 0xC8}, {0x25, 0x02}}, 1, 1025 - 802, 1024 - 802},
+        {0x0A, {{0x26, 0xFF}, {0x26, 0xFF}}, 2, 11, 16},                          // B = 255
+        {0x0A, {{0x26, 0xC8}, {0x26, 0xC8}}, 2, 11 + 16 * (255 - 0xC8), 16 * (256 - 0xC8)},
     };
     for (const timer_case& c : cases) {
         start(0);
@@ -136,11 +139,12 @@ TEST_F(SoundTiming, TimersCountTheChipsSamples) {
         for (const auto& r : c.value_regs) fm(r[0], r[1]);
         fm(0x27, c.reg27);
         // Two periods: the timer reloads by itself; the flag is cleared between.
-        for (int period = 1; period <= 2; ++period) {
-            at(t0 + (period * c.samples - 1) * 1008);
-            EXPECT_EQ(ym2612_read(0, 0) & c.flag, 0) << "period " << period << " of " << c.samples;
-            at(t0 + period * c.samples * 1008);
-            EXPECT_EQ(ym2612_read(0, 0) & c.flag, c.flag) << "period " << period << " of " << c.samples;
+        for (int period = 0; period < 2; ++period) {
+            const int32_t due = t0 + (c.first + period * c.samples) * 1008;
+            at(due - 1008);
+            EXPECT_EQ(ym2612_read(0, 0) & c.flag, 0) << "overflow " << period << " of " << c.samples;
+            at(due);
+            EXPECT_EQ(ym2612_read(0, 0) & c.flag, c.flag) << "overflow " << period << " of " << c.samples;
             fm(0x27, c.reg27 | (c.flag << 4));
         }
     }

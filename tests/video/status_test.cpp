@@ -4,6 +4,7 @@
 #include "machine/machine.h"
 #include "vdp_fixture.h"
 #include "machine/scheduler.h"
+#include "m68000/cpu68k.h"
 
 namespace {
 
@@ -117,6 +118,22 @@ TEST_F(StatusTest, HvReadFollowsTheBeam) {
     EXPECT_EQ(vdp_fetch_byte(0xC00009), 0x32u);   // pixel 100
     at(230, 0);
     EXPECT_EQ(vdp_fetch_word(0xC00008), 0xE6A5u);
+}
+
+// A long read is two word reads, the first 4 clocks before the second: at
+// the line's H counter wrap (and at F's rise) the two words differ.
+TEST_F(StatusTest, LongReadsTakeTheirFirstWordEarlier) {
+    reg(12, 0x81);
+    for (const int32_t pos : {780, 1580, 3000}) {
+        at(100, pos);
+        const uint32_t second = vdp_fetch_word(0xC00008);
+        cpu68k_clocks -= 4;
+        const uint32_t first = vdp_fetch_word(0xC00008);
+        cpu68k_clocks += 4;
+        EXPECT_NE(first, second) << pos;   // 28 master clocks: the H counter moved
+        EXPECT_EQ(vdp_fetch_long(0xC00008), first << 16 | second) << pos;
+        EXPECT_EQ(cpu68k_first_word_lead, 0u);
+    }
 }
 
 // With register 0 bit 1 set the counter holds what it showed when the bit

@@ -451,7 +451,7 @@ TEST_F(Z80Bus, AssembledProgramRunsThroughTheCatchUp) {
 
 // Ten LD A,(nn) and HALT for a budget of 140 cycles: from Z80 RAM they all
 // run (130 cycles); through the bank window each waits for the 68000's bus
-// (some 3.3 cycles) and holds the 68000 off its bus for 11 of its cycles.
+// (some 3.2 cycles) and holds the 68000 off its bus for 11 of its cycles.
 TEST_F(Z80Bus, WindowAccessesCostBothProcessors) {
     struct load_case {
         uint8_t high;      // high byte of the address loaded
@@ -476,5 +476,45 @@ TEST_F(Z80Bus, WindowAccessesCostBothProcessors) {
             EXPECT_LT(loads, 10);
             EXPECT_EQ(cpu68k_clocks, 300u + 11u * static_cast<uint32_t>(loads));
         }
+    }
+}
+
+// Thirty LD A,(nn) from one place, run in slices of one 68000 cycle: the
+// cycles they take and the 68000 cycles they hold it off its bus. Z80 RAM
+// and the FM chip answer at once; the VDP's ports wait about 2.5 cycles, the
+// window about 3.2 (the remainders carried from one access to the next).
+TEST_F(Z80Bus, EachPlaceTheZ80ReadsHasItsOwnWait) {
+    struct wait_case {
+        uint16_t address;
+        uint32_t cycles;     // of the thirty loads (13 each without a wait)
+        uint32_t held;       // 68000 cycles
+    };
+    const wait_case cases[] = {
+        {0x1000, 390, 0},
+        {0x4000, 390, 0},
+        {0x7F08, 390 + 30 * 37 / 15, 330},
+        {0x8000, 390 + 30 * 48 / 15, 330},
+    };
+    frame_timing_reset();   // the HV counter comes from the line's timing
+    vdp_reset();
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.address);
+        cpuz80_reset();
+        for (int i = 0; i < 9; ++i) memz80_write(0x6000, 1);   // the window onto work RAM
+        for (uint16_t k = 0; k < 30; ++k)
+            put(static_cast<uint16_t>(3 * k), {0x3A, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8)});
+        put(90, {0x76});
+        release();
+        cpu68k_clocks = 0;
+        z80_sync_clock = 0;
+        uint32_t held = 0;
+        for (int step = 0; step < 2000 && context().pc != 90; ++step) {
+            const uint32_t before = ++cpu68k_clocks;
+            cpuz80_sync();
+            held += cpu68k_clocks - before;
+        }
+        ASSERT_EQ(context().pc, 90);
+        EXPECT_EQ(context().cycles_total, c.cycles);
+        EXPECT_EQ(held, c.held);
     }
 }
