@@ -28,42 +28,35 @@ start:  move.w  #0x2700, sr
         lea     title(pc), a0
         bsr     put_str
 
-| CMPM.W: A1 odd.
+| CMPM.size (A0)+,(A1)+ with A1 odd: A0 and A1 as its fault leaves them,
+| kept at store and shown on row.
+        .macro cmpm_case size, store, text, row
         lea     0x00FF0100, a0
         lea     0x00FF0201, a1
         move.l  #1f, ae_next
-        cmpm.w  (a0)+, (a1)+
-1:      move.l  regs_a0, cmpm_w
-        move.l  regs_a1, cmpm_w + 4
-        lea     text_cmpm_w(pc), a0
-        moveq   #3, d0
+        cmpm.\size (a0)+, (a1)+
+1:      move.l  regs_a0, \store
+        move.l  regs_a1, \store + 4
+        lea     \text(pc), a0
+        moveq   #\row, d0
         bsr     show_regs
-| CMPM.L: A1 odd.
-        lea     0x00FF0100, a0
-        lea     0x00FF0201, a1
-        move.l  #1f, ae_next
-        cmpm.l  (a0)+, (a1)+
-1:      move.l  regs_a0, cmpm_l
-        move.l  regs_a1, cmpm_l + 4
-        lea     text_cmpm_l(pc), a0
-        moveq   #6, d0
-        bsr     show_regs
+        .endm
+        cmpm_case w, cmpm_w, text_cmpm_w, 3
+        cmpm_case l, cmpm_l, text_cmpm_l, 6
 
-| JMP timing: 1024 faults of each form from line 0.
+| 1024 faulting jumps to target from line 0; the H/V counter after them
+| kept at store.
+        .macro jmp_timing target, store
         bsr     line0
         move.w  #1023, d6
         move.l  #2f, ae_next
-1:      jmp     (0x00FF0101).l
+1:      jmp     \target
 2:      dbra    d6, 1b
         move.w  VDP_HV, d5
-        move.w  d5, hv_long
-        bsr     line0
-        move.w  #1023, d6
-        move.l  #2f, ae_next
-1:      jmp     (0x0101).w
-2:      dbra    d6, 1b
-        move.w  VDP_HV, d5
-        move.w  d5, hv_short
+        move.w  d5, \store
+        .endm
+        jmp_timing (0x00FF0101).l, hv_long
+        jmp_timing (0x0101).w, hv_short
 
         moveq   #10, d0
         moveq   #1, d1

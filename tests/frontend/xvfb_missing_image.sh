@@ -12,16 +12,7 @@ err=$(mktemp)
 XDG_CONFIG_HOME=$(mktemp -d); export XDG_CONFIG_HOME   # a first run's settings, not in the home folder
 "$velmora" /nonexistent/missing.bin 2>"$err" &
 pid=$!
-box=""
-for _ in $(seq 600); do
-  # The box is the newest (topmost, so last listed) window captioned "Velmora"
-  # that is neither the main window (640 x 448 on this screen) nor the 640 x 439 splash.
-  box=$(xwininfo -root -children 2>/dev/null |
-        awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "FAIL: no message box appeared"; kill $pid; exit 1; }
+box=$(message_box $pid) || { echo "FAIL: no message box appeared"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$box" && xdotool key Return
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "FAIL: still running after the box was dismissed"; kill $pid; exit 1; fi

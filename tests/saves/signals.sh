@@ -85,13 +85,7 @@ for sig in TERM INT HUP; do
   win=$(wait_window '"Velmora \.13b - [0-9]+ FPS') || fail "SIG$sig: no main window: $(windows) $(cat "$dir/err")"
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool keydown Return
-  box=""
-  for _ in $(seq 1200); do
-    # Captioned "Velmora" and not the 640 x 448 main window (titled so until its first frame).
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora":/ && $0 !~ /640x448/ {last = $1} END {print last}')
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
+  box=$(message_box $pid)
   xdotool keyup Return
   [ -n "$box" ] || fail "SIG$sig: no message box after Start: $(windows)"
   [ -e "$dir/data/velmora/saves/sram_churn.srm" ] ||

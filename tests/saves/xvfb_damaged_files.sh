@@ -36,21 +36,15 @@ wait_said() {  # wait_said DIR TEXT: a line of standard error
   fail "never said \"$2\": $(cat "$1/err")"
 }
 # The boot counter's bottom rows are one colour; a message adds its text.
-message_shown() {  # message_shown WINDOW DIR WHAT
-  for _ in $(seq 600); do
-    window_picture "$1" "$2/w.png" &&
-      [ "$(convert "$2/w.png" -gravity south -crop 0x40+0+0 +repage -format %k info:)" -gt 1 ] && return 0
-    sleep 0.1
-  done
-  fail "$3: no message over the picture"
-}
-plain() {  # plain WINDOW DIR: waits until no message is over the picture
+# bottom WINDOW DIR TEST WHY: waits until the number of colours there passes
+# the test ("-gt 1": a message shows, "-eq 1": none), else fails with WHY.
+bottom() {
   for _ in $(seq 1200); do
     window_picture "$1" "$2/w.png" &&
-      [ "$(convert "$2/w.png" -gravity south -crop 0x40+0+0 +repage -format %k info:)" -eq 1 ] && return 0
+      [ "$(convert "$2/w.png" -gravity south -crop 0x40+0+0 +repage -format %k info:)" $3 ] && return 0
     sleep 0.1
   done
-  fail "a message never left the picture"
+  fail "$4"
 }
 # start DIR [ARGS...]: velmora on the cartridge (or ARGS) with DIR's folders.
 start() {
@@ -83,11 +77,11 @@ start "$dir"
 win=$(main_window state "$dir")
 # The boot count's write says so first; F7 once that message has gone.
 wait_said "$dir" "Save RAM written"
-plain "$win" "$dir"
+bottom "$win" "$dir" "-eq 1" "a message never left the picture"
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key F7
 wait_said "$dir" "State 0 not loaded: "
-message_shown "$win" "$dir" state
+bottom "$win" "$dir" "-gt 1" "state: no message over the picture"
 quit "$win" state
 same "$dir/state.before" "$dir/data/velmora/states/sram_boots.0.state" "damaged state"
 echo "ok: damaged state: $(grep -m1 'State 0 not loaded' "$dir/err")"
@@ -99,7 +93,7 @@ cp "$dir/data/velmora/saves/sram_boots.srm" "$dir/sram.before"
 start "$dir"
 win=$(main_window "battery RAM" "$dir")
 wait_said "$dir" "Save RAM sram_boots.srm is 100 bytes"
-message_shown "$win" "$dir" "battery RAM"
+bottom "$win" "$dir" "-gt 1" "battery RAM: no message over the picture"
 quit "$win" "battery RAM"
 same "$dir/sram.before" "$dir/data/velmora/saves/sram_boots.srm.bak" "battery RAM kept as .bak"
 size=$(stat -c %s "$dir/data/velmora/saves/sram_boots.srm")
@@ -113,7 +107,7 @@ cp "$dir/config/velmora/velmora.ini" "$dir/settings.before"
 start "$dir"
 win=$(main_window settings "$dir")
 wait_said "$dir" "$dir/config/velmora/velmora.ini"
-message_shown "$win" "$dir" settings
+bottom "$win" "$dir" "-gt 1" "settings: no message over the picture"
 quit "$win" settings
 same "$dir/settings.before" "$dir/config/velmora/velmora.ini" "damaged settings"
 echo "ok: damaged settings: $(grep -c velmora.ini "$dir/err") warnings naming the file"
@@ -126,14 +120,7 @@ for archive in cut.zip cut.bin.gz; do
   dir=$tmp/$archive.run; mkdir -p "$dir"
   cp "$tmp/$archive" "$dir/archive.before"
   start "$dir" "$tmp/$archive"
-  box=""
-  for _ in $(seq 1200); do
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
-    [ -n "$box" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "$archive: no message box: $(cat "$dir/err")"
+  box=$(message_box $pid) || fail "$archive: no message box: $(cat "$dir/err")"
   grep -q "^$tmp/$archive: " "$dir/err" || fail "$archive: the message names no file: $(cat "$dir/err")"
   for i in $(seq 1200); do
     kill -0 $pid 2>/dev/null || break

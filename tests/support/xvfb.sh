@@ -31,3 +31,18 @@ window_picture() {
   rm -f "$2.screen.png"
   return $status
 }
+
+# message_box PID [SECONDS]: waits while PID runs (a minute, or SECONDS, at
+# most) for a message box and prints its id: the newest (topmost, so last
+# listed) window captioned "Velmora" that is neither a 640 x 448 main window
+# nor the 640 x 439 splash.
+message_box() {
+  local id
+  for _ in $(seq $(( ${2:-60} * 20 ))); do
+    id=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}

@@ -15,14 +15,7 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
 
 "$wine_sh" "$prefix" "$exe" 'Z:\nonexistent\missing.bin' > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
-box=""
-for _ in $(seq 3000); do
-  # The box: a window captioned "Velmora" that is neither the main window (inside 640 x 448) nor the splash.
-  box=$(xwininfo -root -children 2>/dev/null | awk '/"Velmora"/ && $0 !~ /640x448|640x439/ {last = $1} END {print last}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "FAIL: no message box appeared"; exit 1; }
+box=$(message_box $pid 300) || { echo "FAIL: no message box appeared"; exit 1; }
 # Return, again now and then until the box has gone: a box just made may not
 # take keys yet.
 for i in $(seq 600); do
